@@ -1,0 +1,275 @@
+// The Vantrelo module: the record and entry points the host loads it by, the
+// match-end capture, the deferred completion and the match log writer.
+#include "Vantrelo.h"
+
+#include <algorithm>
+#include <charconv>
+#include <ctime>
+#include <filesystem>
+#include <iterator>
+#include <limits>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "host/wrappers.h"
+
+namespace {
+
+constexpr const char* kMatchEndedEvent =
+    "Function TAGame.GameEvent_Soccar_TA.EventMatchEnded";
+constexpr float kRatingDelaySeconds = 6.0f;
+constexpr const char* kLogPathPrefix = "./bakkesmod/data/Vantrelo-Matches-";
+
+// Base 10, no padding, sign only when negative, whatever the locale.
+template <typename Integer>
+std::string decimal(Integer value) {
+  char text[24];
+  const auto end = std::to_chars(std::begin(text), std::end(text), value).ptr;
+  return std::string(text, end);
+}
+
+// Local wall-clock time; empty when the clock cannot be read or converted.
+std::string localTimestamp() {
+  const std::time_t now = std::time(nullptr);
+  if (now == static_cast<std::time_t>(-1)) return {};
+  std::tm local{};
+#if defined(_WIN32)
+  if (localtime_s(&local, &now) != 0) return {};
+#else
+  if (localtime_r(&now, &local) == nullptr) return {};
+#endif
+  char text[32];
+  const std::size_t length =
+      std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return std::string(text, length);
+}
+
+// Truncates toward zero. A rating that is not a number or does not fit in 32
+// bits has no integer part to keep and is written as the lowest value.
+std::int32_t wholeRating(float rating) {
+  const double value = rating;
+  if (value > -2147483649.0 && value < 2147483648.0) {
+    return static_cast<std::int32_t>(value);
+  }
+  return std::numeric_limits<std::int32_t>::min();
+}
+
+// RFC 4180: only a field holding a separator, a quote or a line break is
+// quoted, so every other field is written exactly as it always was.
+void appendField(std::string& line, const std::string& field) {
+  if (field.find_first_of(",\"\r\n") == std::string::npos) {
+    line += field;
+    return;
+  }
+  line += '"';
+  for (const char c : field) {
+    if (c == '"') line += '"';
+    line += c;
+  }
+  line += '"';
+}
+
+enum class Cells { kNames, kValues };
+
+// One CSV row in column order, ending in CR LF on every platform.
+std::string csvRow(const MatchRecord& record, Cells cells) {
+  std::string line;
+  const char* separator = "";
+  for (const auto& [name, value] : record) {
+    line += separator;
+    separator = ",";
+    appendField(line, cells == Cells::kNames ? name : value);
+  }
+  line += "\r\n";
+  return line;
+}
+
+BakkesMod::Plugin::PluginOwner instanceOwner;
+
+}  // namespace
+
+// What the host runs six seconds after a qualifying match ended. It refers to
+// the plugin without owning it, so a completion that outlives its plugin
+// does nothing.
+struct DeferredCompletion {
+  std::weak_ptr<Vantrelo> plugin;
+  std::uint64_t steamId;
+  int playlistId;
+  std::uint64_t capture;
+  MatchRecord record;
+
+  void operator()(GameWrapper* game) const {
+    const std::shared_ptr<Vantrelo> self = plugin.lock();
+    if (!self || game == nullptr) return;
+    try {
+      self->completeMatch(*game, steamId, playlistId, capture, record);
+    } catch (...) {
+      // Nothing may escape into the game; the match just gets no row.
+    }
+  }
+};
+
+Vantrelo::Vantrelo() {
+  // Unbuffered, so each row reaches the file in the one write that makes it.
+  logStream.rdbuf()->pubsetbuf(nullptr, 0);
+}
+
+Vantrelo::~Vantrelo() {
+  try {
+    if (!waiting.empty()) appendWaitingRows();
+  } catch (...) {
+    // The game is shutting the plugin down; there is no one left to tell.
+  }
+}
+
+void Vantrelo::onLoad() {
+  // A second registration would capture every match twice.
+  if (hooked) return;
+  std::weak_ptr<Vantrelo> self = weak_from_this();
+  gameHandle->HookEvent(kMatchEndedEvent, [self](std::string eventName) {
+    const std::shared_ptr<Vantrelo> plugin = self.lock();
+    if (!plugin) return;
+    try {
+      plugin->onMatchEnded(std::move(eventName));
+    } catch (...) {
+      // Nothing may escape into the game; the match just gets no row.
+    }
+  });
+  hooked = true;
+}
+
+void Vantrelo::onMatchEnded(std::string /*eventName*/) {
+  if (!gameHandle->IsInOnlineGame()) return;
+  ServerWrapper server = gameHandle->GetOnlineGame();
+  if (server.IsNull()) return;
+  GameSettingPlaylistWrapper playlist = server.GetPlaylist();
+  if (playlist.IsLanMatch() || playlist.IsPrivateMatch()) return;
+  PlayerControllerWrapper player = server.GetLocalPrimaryPlayer();
+  if (player.IsNull()) return;
+  PriWrapper stats = player.GetPRI();
+  if (stats.IsNull()) return;
+  TeamWrapper winner = server.GetMatchWinner();
+  if (winner.IsNull()) return;
+
+  matchRecord.clear();
+  ++captures;
+  matchRecord["Timestamp"] = localTimestamp();
+  const std::uint8_t winningTeam = winner.GetTeamNum();
+  const std::uint8_t playerTeam = stats.GetTeamNum();
+  matchRecord["Win"] = winningTeam == playerTeam ? "1" : "0";
+  const int playlistId = playlist.GetPlaylistId();
+  matchRecord["Playlist ID"] = decimal(playlistId);
+  UnrealStringWrapper title = playlist.GetTitle();
+  matchRecord["Playlist"] = title.ToString();
+  matchRecord["Ranked"] = decimal(playlist.GetbRanked());
+  matchRecord["Goals"] = decimal(stats.GetMatchGoals());
+  matchRecord["Assists"] = decimal(stats.GetMatchAssists());
+  matchRecord["Saves"] = decimal(stats.GetMatchSaves());
+  matchRecord["Demos"] = decimal(stats.GetMatchDemolishes());
+  matchRecord["Shots"] = decimal(stats.GetMatchShots());
+  matchRecord["Score"] = decimal(stats.GetMatchScore());
+  matchRecord["MVP"] = decimal(stats.GetbMatchMVP());
+
+  const std::uint64_t steamId = gameHandle->GetSteamID();
+  gameHandle->SetTimeout(DeferredCompletion{weak_from_this(), steamId,
+                                            playlistId, captures, matchRecord},
+                         kRatingDelaySeconds);
+}
+
+void Vantrelo::completeMatch(GameWrapper& game, std::uint64_t steamId,
+                             int playlistId, std::uint64_t capture,
+                             MatchRecord record) {
+  float rating = 0.0f;
+  {
+    MMRWrapper ratings = game.GetMMRWrapper();
+    rating = ratings.GetPlayerMMR(SteamID{steamId}, playlistId);
+  }
+  std::string mmr = decimal(wholeRating(rating));
+  if (capture == captures) matchRecord["MMR"] = mmr;
+  record["MMR"] = std::move(mmr);
+
+  waiting.push_back({kLogPathPrefix + decimal(steamId) + ".csv",
+                     csvRow(record, Cells::kNames),
+                     csvRow(record, Cells::kValues)});
+  appendWaitingRows();
+}
+
+void Vantrelo::appendWaitingRows() {
+  // All waiting rows of one log go in one append, oldest first; a log that
+  // cannot take them keeps them all, so its order never changes.
+  std::vector<std::string> tried;
+  std::vector<std::string> appended;
+  for (const Row& first : waiting) {
+    if (std::find(tried.begin(), tried.end(), first.path) != tried.end()) {
+      continue;
+    }
+    tried.push_back(first.path);
+    std::string rows;
+    for (const Row& row : waiting) {
+      if (row.path == first.path) rows += row.values;
+    }
+    if (appendToLog(first.path, first.header, rows)) {
+      appended.push_back(first.path);
+    }
+  }
+  waiting.erase(std::remove_if(waiting.begin(), waiting.end(),
+                               [&](const Row& row) {
+                                 return std::find(appended.begin(),
+                                                  appended.end(), row.path) !=
+                                        appended.end();
+                               }),
+                waiting.end());
+  while (waiting.size() > kMaxWaitingRows) waiting.pop_front();
+}
+
+bool Vantrelo::appendToLog(const std::string& path, const std::string& header,
+                           const std::string& rows) {
+  logStream.clear();
+  logStream.open(path, std::ios::binary | std::ios::app);
+  if (!logStream.is_open()) return false;
+  // A log that is new or empty starts with its header; one that cannot be
+  // sized gets none rather than one in its middle.
+  logStream.seekp(0, std::ios::end);
+  const std::streamoff sizeBefore = logStream.tellp();
+  const std::string bytes = sizeBefore == 0 ? header + rows : rows;
+  logStream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  logStream.flush();
+  const bool written = logStream.good();
+  logStream.close();
+  if (written && !logStream.fail()) return true;
+
+  // Take back any part that reached the file, so a failed append never
+  // leaves half a row; the rows stay waiting and go again whole.
+  std::error_code ignored;
+  const auto sizeAfter = std::filesystem::file_size(path, ignored);
+  if (!ignored && sizeBefore >= 0 &&
+      sizeAfter > static_cast<std::uintmax_t>(sizeBefore)) {
+    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(sizeBefore),
+                                 ignored);
+  }
+  return false;
+}
+
+extern "C" PLUGIN_EXPORT std::uintptr_t getPlugin() {
+  if (!instanceOwner) instanceOwner = std::make_shared<Vantrelo>();
+  return reinterpret_cast<std::uintptr_t>(&instanceOwner);
+}
+
+extern "C" PLUGIN_EXPORT void deleteMe() {
+  // Empty the module's owner before the reference goes, so a destructor that
+  // runs now already finds no instance.
+  BakkesMod::Plugin::PluginOwner released = std::move(instanceOwner);
+  instanceOwner.reset();
+}
+
+extern "C" PLUGIN_EXPORT const BakkesMod::Plugin::PluginRecord exports = {
+    BakkesMod::Plugin::kApiBuild,
+    0,
+    __FILE__,
+    "Vantrelo",
+    "Vantrelo",
+    "1.1",
+    0,
+    &getPlugin,
+    &deleteMe};

@@ -1,0 +1,69 @@
+// The Vantrelo plugin class: captures each qualifying online match when it
+// ends and, six seconds later, appends it with the player's rating to a CSV log.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "host/plugin.h"
+
+class GameWrapper;
+struct DeferredCompletion;
+
+// Column name to value, kept in byte-wise name order: the order of the log.
+using MatchRecord = std::map<std::string, std::string>;
+
+class Vantrelo final : public BakkesMod::Plugin::BakkesModPlugin,
+                 public std::enable_shared_from_this<Vantrelo> {
+ public:
+  Vantrelo();
+  Vantrelo(const Vantrelo&) = delete;
+  Vantrelo& operator=(const Vantrelo&) = delete;
+  // Makes one last attempt to append rows that are still waiting.
+  ~Vantrelo();
+
+  void onLoad() override;
+  void onMatchEnded(std::string eventName);
+
+  // The latest qualifying match; "MMR" joins once its completion has run.
+  MatchRecord matchRecord;
+  // Open only while a row is being appended.
+  std::ofstream logStream;
+
+  // Rows that could not be appended yet, oldest first; bounded.
+  static constexpr std::size_t kMaxWaitingRows = 1000;
+  std::size_t waitingRows() const { return waiting.size(); }
+
+ private:
+  friend struct DeferredCompletion;
+
+  struct Row {
+    std::string path;
+    std::string header;
+    std::string values;
+  };
+
+  // The DeferredCompletion: adds the rating and appends the match's row.
+  void completeMatch(GameWrapper& game, std::uint64_t steamId, int playlistId,
+                     std::uint64_t capture, MatchRecord record);
+  // Appends every waiting row it can, oldest first, keeping the rest.
+  void appendWaitingRows();
+  bool appendToLog(const std::string& path, const std::string& header,
+                   const std::string& rows);
+
+  std::deque<Row> waiting;
+  // Counts captures so a completion knows whether `matchRecord` is its match.
+  std::uint64_t captures = 0;
+  bool hooked = false;
+};
+
+// The module boundary: what the host looks up by name.
+extern "C" {
+PLUGIN_EXPORT std::uintptr_t getPlugin();
+PLUGIN_EXPORT void deleteMe();
+PLUGIN_EXPORT extern const BakkesMod::Plugin::PluginRecord exports;
+}
