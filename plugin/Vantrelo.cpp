@@ -216,8 +216,8 @@ void Vantrelo::appendWaitingRows() {
   waiting.erase(std::remove_if(waiting.begin(), waiting.end(),
                                [&](const Row& row) {
                                  return std::find(appended.begin(),
-                                                  appended.end(), row.path) !=
-                                        appended.end();
+                                                  appended.end(),
+                                                  row.path) != appended.end();
                                }),
                 waiting.end());
   while (waiting.size() > kMaxWaitingRows) waiting.pop_front();

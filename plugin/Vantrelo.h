@@ -1,5 +1,6 @@
 // The Vantrelo plugin class: captures each qualifying online match when it
-// ends and, six seconds later, appends it with the player's rating to a CSV log.
+// ends and, six seconds later, appends it with the player's rating to a CSV
+// log.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,7 @@ struct DeferredCompletion;
 using MatchRecord = std::map<std::string, std::string>;
 
 class Vantrelo final : public BakkesMod::Plugin::BakkesModPlugin,
-                 public std::enable_shared_from_this<Vantrelo> {
+                       public std::enable_shared_from_this<Vantrelo> {
  public:
   Vantrelo();
   Vantrelo(const Vantrelo&) = delete;

@@ -37,8 +37,8 @@ void World::dropOwner(int owner) {
 
 void World::addHook(int owner, std::string eventName,
                     std::function<void(std::string)> callback) {
-  hooks_.push_back({nextId_++, owner, std::move(eventName),
-                    std::move(callback)});
+  hooks_.push_back(
+      {nextId_++, owner, std::move(eventName), std::move(callback)});
 }
 
 void World::addTimer(int owner, GameWrapper* game,
@@ -66,9 +66,8 @@ void World::fireEvent(const std::string& eventName) {
 
 std::size_t World::hookCount(const std::string& eventName) const {
   return static_cast<std::size_t>(
-      std::count_if(hooks_.begin(), hooks_.end(), [&](const Hook& h) {
-        return h.eventName == eventName;
-      }));
+      std::count_if(hooks_.begin(), hooks_.end(),
+                    [&](const Hook& h) { return h.eventName == eventName; }));
 }
 
 std::size_t World::earliest() const {

@@ -13,12 +13,13 @@ namespace testsupport {
 
 TempWorkdir::TempWorkdir() : previous_(std::filesystem::current_path()) {
   std::random_device seed;
-  std::mt19937_64 random(seed() ^ static_cast<std::uint64_t>(
-      std::chrono::steady_clock::now().time_since_epoch().count()));
+  std::mt19937_64 random(
+      seed() ^
+      static_cast<std::uint64_t>(
+          std::chrono::steady_clock::now().time_since_epoch().count()));
   const auto base = std::filesystem::temp_directory_path();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const auto candidate =
-        base / ("vantrelo-test-" + std::to_string(random()));
+    const auto candidate = base / ("vantrelo-test-" + std::to_string(random()));
     std::error_code error;
     if (std::filesystem::create_directory(candidate, error)) {
       path_ = candidate;

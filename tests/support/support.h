@@ -27,6 +27,7 @@ class TempWorkdir {
 std::string readFileBytes(const std::filesystem::path& file);
 
 // Writes `bytes` as the whole file, replacing it.
-void writeFileBytes(const std::filesystem::path& file, const std::string& bytes);
+void writeFileBytes(const std::filesystem::path& file,
+                    const std::string& bytes);
 
 }  // namespace testsupport

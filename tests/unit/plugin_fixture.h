@@ -15,14 +15,23 @@
 #include "host/wrappers.h"
 #include "support.h"
 
+// Names a parameterised case after its `name` field.
+struct ByName {
+  template <typename Param>
+  std::string operator()(const ::testing::TestParamInfo<Param>& c) const {
+    return c.param.name;
+  }
+};
+
 class PluginTest : public ::testing::Test {
- protected:
+ public:
   static constexpr int kOwner = 1;
   static constexpr std::uint64_t kSteamId = 76561198000000000ULL;
   static constexpr const char* kHeader =
       "Assists,Demos,Goals,MMR,MVP,Playlist,Playlist ID,Ranked,Saves,Score,"
       "Shots,Timestamp,Win\r\n";
 
+ protected:
   PluginTest() {
     std::filesystem::create_directories("bakkesmod/data");
     start();
@@ -65,8 +74,7 @@ class PluginTest : public ::testing::Test {
 
   // The log with each timestamp replaced by "T", once it has the right form.
   static std::string logWithoutTimes(std::uint64_t steamId = kSteamId) {
-    static const std::regex timestamp(
-        R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
+    static const std::regex timestamp(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
     return std::regex_replace(log(steamId), timestamp, "T");
   }
 
