@@ -18,3 +18,8 @@ echo "== asan: AddressSanitizer, UBSan, LeakSanitizer"
 cmake --preset asan
 cmake --build --preset asan
 ctest --preset asan
+
+echo "== mingw: Windows x86-64 cross-build, every test under wine"
+cmake --preset mingw
+cmake --build --preset mingw
+ctest --preset mingw
