@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <iterator>
 #include <limits>
+#include <random>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -45,6 +47,18 @@ std::string localTimestamp() {
   return std::string(text, length);
 }
 
+// A suffix no other writer picks at the same moment.
+std::string uniqueSuffix() {
+  auto bits = static_cast<std::uint64_t>(
+      std::chrono::steady_clock::now().time_since_epoch().count());
+  try {
+    bits ^= static_cast<std::uint64_t>(std::random_device{}()) << 32;
+  } catch (...) {
+    // No random source: the clock alone still tells writers apart.
+  }
+  return decimal(bits);
+}
+
 // Truncates toward zero. A rating that is not a number or does not fit in 32
 // bits has no integer part to keep and is written as the lowest value.
 std::int32_t wholeRating(float rating) {
@@ -70,9 +84,10 @@ void appendField(std::string& line, const std::string& field) {
   line += '"';
 }
 
-enum class Cells { kNames, kValues };
+BakkesMod::Plugin::PluginOwner instanceOwner;
 
-// One CSV row in column order, ending in CR LF on every platform.
+}  // namespace
+
 std::string csvRow(const MatchRecord& record, Cells cells) {
   std::string line;
   const char* separator = "";
@@ -84,10 +99,6 @@ std::string csvRow(const MatchRecord& record, Cells cells) {
   line += "\r\n";
   return line;
 }
-
-BakkesMod::Plugin::PluginOwner instanceOwner;
-
-}  // namespace
 
 // What the host runs six seconds after a qualifying match ended. It refers to
 // the plugin without owning it, so a completion that outlives its plugin
@@ -223,8 +234,34 @@ void Vantrelo::appendWaitingRows() {
   while (waiting.size() > kMaxWaitingRows) waiting.pop_front();
 }
 
+bool Vantrelo::createLog(const std::string& path, const std::string& bytes) {
+  // Written whole under a name of its own, then linked into place: the link
+  // fails when another writer made the log first, so no log ever gets two
+  // headers and none is seen half made.
+  const std::string draft = path + ".new-" + uniqueSuffix();
+  logStream.clear();
+  logStream.open(draft, std::ios::binary | std::ios::trunc);
+  if (!logStream.is_open()) return false;
+  logStream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  logStream.flush();
+  const bool written = logStream.good();
+  logStream.close();
+  std::error_code error;
+  if (written && !logStream.fail()) {
+    std::filesystem::create_hard_link(draft, path, error);
+  }
+  const bool created = written && !logStream.fail() && !error;
+  std::filesystem::remove(draft, error);
+  return created;
+}
+
 bool Vantrelo::appendToLog(const std::string& path, const std::string& header,
                            const std::string& rows) {
+  std::error_code missing;
+  if (!std::filesystem::exists(path, missing) && !missing &&
+      createLog(path, header + rows)) {
+    return true;
+  }
   logStream.clear();
   logStream.open(path, std::ios::binary | std::ios::app);
   if (!logStream.is_open()) return false;

@@ -18,6 +18,11 @@ struct DeferredCompletion;
 // Column name to value, kept in byte-wise name order: the order of the log.
 using MatchRecord = std::map<std::string, std::string>;
 
+// One log row: the record's column names or its values, in column order,
+// RFC 4180 quoted where needed, ending in CR LF on every platform.
+enum class Cells { kNames, kValues };
+std::string csvRow(const MatchRecord& record, Cells cells);
+
 class Vantrelo final : public BakkesMod::Plugin::BakkesModPlugin,
                        public std::enable_shared_from_this<Vantrelo> {
  public:
@@ -55,6 +60,7 @@ class Vantrelo final : public BakkesMod::Plugin::BakkesModPlugin,
   void appendWaitingRows();
   bool appendToLog(const std::string& path, const std::string& header,
                    const std::string& rows);
+  bool createLog(const std::string& path, const std::string& bytes);
 
   std::deque<Row> waiting;
   // Counts captures so a completion knows whether `matchRecord` is its match.

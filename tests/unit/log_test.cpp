@@ -58,6 +58,13 @@ TEST_F(PluginTest, FirstMatchCreatesTheLogWithHeaderThenRow) {
                                    "T,1\r\n");
   EXPECT_EQ(plugin->matchRecord["MMR"], "1234");
   EXPECT_EQ(plugin->matchRecord.size(), 13u);
+  // The log is made whole and linked into place; nothing else is left.
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator("bakkesmod/data")) {
+    files.push_back(entry.path().filename());
+  }
+  EXPECT_EQ(files,
+            std::vector<fs::path>{"Vantrelo-Matches-76561198000000000.csv"});
 }
 
 TEST_F(PluginTest, AnEveningOfMatchesAccumulatesInOneLog) {
