@@ -211,18 +211,12 @@ void Vantrelo::appendWaitingRows() {
   // cannot take them keeps them all, so its order never changes.
   std::vector<std::string> tried;
   std::vector<std::string> appended;
-  for (const Row& first : waiting) {
-    if (std::find(tried.begin(), tried.end(), first.path) != tried.end()) {
+  for (const Row& row : waiting) {
+    if (std::find(tried.begin(), tried.end(), row.path) != tried.end()) {
       continue;
     }
-    tried.push_back(first.path);
-    std::string rows;
-    for (const Row& row : waiting) {
-      if (row.path == first.path) rows += row.values;
-    }
-    if (appendToLog(first.path, first.header, rows)) {
-      appended.push_back(first.path);
-    }
+    tried.push_back(row.path);
+    if (appendToLog(row.path)) appended.push_back(row.path);
   }
   waiting.erase(std::remove_if(waiting.begin(), waiting.end(),
                                [&](const Row& row) {
@@ -234,7 +228,26 @@ void Vantrelo::appendWaitingRows() {
   while (waiting.size() > kMaxWaitingRows) waiting.pop_front();
 }
 
-bool Vantrelo::createLog(const std::string& path, const std::string& bytes) {
+std::string Vantrelo::waitingBytes(const std::string& path,
+                                   bool withHeader) const {
+  std::string bytes;
+  for (const Row& row : waiting) {
+    if (row.path != path) continue;
+    if (withHeader && bytes.empty()) bytes = row.header;
+    bytes += row.values;
+  }
+  return bytes;
+}
+
+bool Vantrelo::writeAndClose(const std::string& bytes) {
+  logStream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  logStream.flush();
+  const bool written = logStream.good();
+  logStream.close();
+  return written && !logStream.fail();
+}
+
+bool Vantrelo::createLog(const std::string& path) {
   // Written whole under a name of its own, then linked into place: the link
   // fails when another writer made the log first, so no log ever gets two
   // headers and none is seen half made.
@@ -242,39 +255,27 @@ bool Vantrelo::createLog(const std::string& path, const std::string& bytes) {
   logStream.clear();
   logStream.open(draft, std::ios::binary | std::ios::trunc);
   if (!logStream.is_open()) return false;
-  logStream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  logStream.flush();
-  const bool written = logStream.good();
-  logStream.close();
-  std::error_code error;
-  if (written && !logStream.fail()) {
-    std::filesystem::create_hard_link(draft, path, error);
-  }
-  const bool created = written && !logStream.fail() && !error;
-  std::filesystem::remove(draft, error);
-  return created;
+  const bool written = writeAndClose(waitingBytes(path, true));
+  std::error_code linkError;
+  if (written) std::filesystem::create_hard_link(draft, path, linkError);
+  std::error_code ignored;
+  std::filesystem::remove(draft, ignored);
+  return written && !linkError;
 }
 
-bool Vantrelo::appendToLog(const std::string& path, const std::string& header,
-                           const std::string& rows) {
+bool Vantrelo::appendToLog(const std::string& path) {
   std::error_code missing;
-  if (!std::filesystem::exists(path, missing) && !missing &&
-      createLog(path, header + rows)) {
+  if (!std::filesystem::exists(path, missing) && !missing && createLog(path)) {
     return true;
   }
   logStream.clear();
   logStream.open(path, std::ios::binary | std::ios::app);
   if (!logStream.is_open()) return false;
-  // A log that is new or empty starts with its header; one that cannot be
-  // sized gets none rather than one in its middle.
+  // A log that is empty starts with its header; one that cannot be sized
+  // gets none rather than one in its middle.
   logStream.seekp(0, std::ios::end);
   const std::streamoff sizeBefore = logStream.tellp();
-  const std::string bytes = sizeBefore == 0 ? header + rows : rows;
-  logStream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  logStream.flush();
-  const bool written = logStream.good();
-  logStream.close();
-  if (written && !logStream.fail()) return true;
+  if (writeAndClose(waitingBytes(path, sizeBefore == 0))) return true;
 
   // Take back any part that reached the file, so a failed append never
   // leaves half a row; the rows stay waiting and go again whole.

@@ -58,9 +58,14 @@ class Vantrelo final : public BakkesMod::Plugin::BakkesModPlugin,
                      std::uint64_t capture, MatchRecord record);
   // Appends every waiting row it can, oldest first, keeping the rest.
   void appendWaitingRows();
-  bool appendToLog(const std::string& path, const std::string& header,
-                   const std::string& rows);
-  bool createLog(const std::string& path, const std::string& bytes);
+  // Appends the log's waiting rows in one write; false when it cannot.
+  bool appendToLog(const std::string& path);
+  // Makes a new log holding its waiting rows; false when the log exists
+  // already or cannot be made.
+  bool createLog(const std::string& path);
+  // The log's waiting rows, oldest first, after its header if asked for.
+  std::string waitingBytes(const std::string& path, bool withHeader) const;
+  bool writeAndClose(const std::string& bytes);
 
   std::deque<Row> waiting;
   // Counts captures so a completion knows whether `matchRecord` is its match.
