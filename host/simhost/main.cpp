@@ -1,0 +1,266 @@
+// simhost: loads a plugin module through the operating system's loader, as
+// the host does, and plays a scenario of match ends into it.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "scenario.h"
+#include "session.h"
+
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFailed = 1;   // the run itself went wrong (files, folders)
+constexpr int kRefused = 2;  // bad command line, scenario or module
+
+// The folder simhost runs from, where the module is built beside it.
+fs::path executableDir(const char* argv0) {
+#if defined(_WIN32)
+  std::wstring buffer(32768, L'\0');
+  const DWORD length = GetModuleFileNameW(nullptr, buffer.data(),
+                                          static_cast<DWORD>(buffer.size()));
+  if (length > 0 && length < buffer.size()) {
+    buffer.resize(length);
+    return fs::path(buffer).parent_path();
+  }
+#else
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  if (!error) return self.parent_path();
+#endif
+  return fs::absolute(argv0).parent_path();
+}
+
+bool readFile(const fs::path& file, std::string& bytes) {
+  // A folder opens as a stream on some systems and only fails on reading.
+  std::error_code error;
+  if (fs::is_directory(file, error)) return false;
+  try {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in),
+                 std::istreambuf_iterator<char>());
+    return !in.bad();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// The CSV logs in a folder, by file name, with their bytes.
+std::map<std::string, std::string> readLogs(const fs::path& dir) {
+  std::map<std::string, std::string> logs;
+  std::error_code error;
+  for (fs::directory_iterator it(dir, error), end; !error && it != end;
+       it.increment(error)) {
+    if (!it->is_regular_file(error) || it->path().extension() != ".csv") {
+      continue;
+    }
+    std::string bytes;
+    if (readFile(it->path(), bytes)) {
+      logs[it->path().filename().string()] = std::move(bytes);
+    }
+  }
+  return logs;
+}
+
+// Records in RFC 4180 CSV: a line break inside a quoted field does not end
+// one; a last record without its line break still counts.
+std::size_t csvRecords(const std::string& bytes) {
+  std::size_t records = 0;
+  bool quoted = false;
+  bool open = false;
+  for (const char c : bytes) {
+    if (c == '"') quoted = !quoted;
+    if (c == '\n' && !quoted) {
+      ++records;
+      open = false;
+    } else if (c != '\r') {
+      open = true;
+    }
+  }
+  return records + (open ? 1 : 0);
+}
+
+// The first record of a log is its header.
+std::size_t dataRows(const std::string& bytes) {
+  const std::size_t records = csvRecords(bytes);
+  return records > 0 ? records - 1 : 0;
+}
+
+std::string clockText(double seconds) {
+  const auto whole = static_cast<long long>(seconds);
+  char text[48];
+  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", whole / 3600,
+                whole / 60 % 60, whole % 60);
+  return text;
+}
+
+void printSummary(const simhost::Session& session, const std::string& module,
+                  const std::map<std::string, std::string>& before) {
+  std::ostream& out = std::cout;
+  out << "module:     " << session.moduleName() << ' '
+      << session.moduleVersion() << " (" << module << ")\n";
+  out << "match ends: " << session.matchEnds() << " played, "
+      << session.qualified() << " qualified\n";
+  out << "game time:  " << clockText(session.virtualSeconds()) << '\n';
+  if (session.reloads() > 0) {
+    const std::size_t dropped = session.droppedCompletions();
+    out << "reloads:    " << session.reloads() << " (" << dropped
+        << " pending completion" << (dropped == 1 ? "" : "s") << " dropped)\n";
+  }
+
+  // The logs are wherever the data folder is at the end.
+  const std::string dir =
+      session.dataHidden() ? simhost::kHiddenDataDir : simhost::kDataDir;
+  if (session.dataHidden()) {
+    out << "note:       the scenario ended with " << simhost::kDataDir
+        << " hidden as " << dir << '\n';
+  }
+  const auto after = readLogs(dir);
+  std::vector<std::string> lines;
+  for (const auto& [name, bytes] : after) {
+    const auto old = before.find(name);
+    if (old != before.end() && old->second == bytes) continue;
+    const std::size_t rows = dataRows(bytes);
+    std::ostringstream line;
+    line << "  " << dir << '/' << name << ": " << rows << " data row"
+         << (rows == 1 ? "" : "s");
+    if (old != before.end()) {
+      const std::size_t oldRows = dataRows(old->second);
+      if (rows >= oldRows) line << " (" << rows - oldRows << " new)";
+    }
+    lines.push_back(line.str());
+  }
+  if (lines.empty()) {
+    out << "log files:  none touched\n";
+  } else {
+    out << "log files:\n";
+    for (const std::string& line : lines) out << line << '\n';
+  }
+}
+
+int run(const std::string& modulePath, const std::string& workdir,
+        bool realtime, const std::string& scenarioPath) {
+  // The whole scenario is read and checked before anything else happens, so
+  // a bad one leaves no trace.
+  std::string text = simhost::kBundledScenario;
+  const std::string scenarioName =
+      scenarioPath.empty() ? "<bundled scenario>" : scenarioPath;
+  if (!scenarioPath.empty() && !readFile(scenarioPath, text)) {
+    std::cerr << "simhost: " << scenarioPath << ": cannot read the file\n";
+    return kRefused;
+  }
+  std::vector<simhost::Step> steps;
+  try {
+    steps = simhost::parseScenario(text);
+  } catch (const simhost::ScenarioError& error) {
+    std::cerr << "simhost: " << scenarioName << ':' << error.line() << ": "
+              << error.what() << '\n';
+    return kRefused;
+  }
+
+  // Both paths are taken from where simhost was started, not from the run's
+  // folder.
+  const fs::path module = fs::absolute(modulePath);
+  std::error_code error;
+  if (!workdir.empty()) {
+    fs::create_directories(workdir, error);
+    if (!error) fs::current_path(workdir, error);
+    if (error) {
+      std::cerr << "simhost: cannot work in " << workdir << ": "
+                << error.message() << '\n';
+      return kFailed;
+    }
+  }
+  fs::create_directories(simhost::kDataDir, error);
+  if (error) {
+    std::cerr << "simhost: cannot create " << simhost::kDataDir << ": "
+              << error.message() << '\n';
+    return kFailed;
+  }
+  const auto logsBefore = readLogs(simhost::kDataDir);
+
+  simhost::Session session(module.string(), realtime);
+  try {
+    session.start();
+    for (const simhost::Step& step : steps) {
+      try {
+        session.play(step);
+      } catch (const simhost::ModuleError&) {
+        throw;
+      } catch (const std::exception& failure) {
+        std::cerr << "simhost: " << scenarioName << ':' << step.line << ": "
+                  << failure.what() << '\n';
+        return kFailed;
+      }
+    }
+    session.finish();
+  } catch (const simhost::ModuleError& failure) {
+    std::cerr << "simhost: " << failure.what() << '\n';
+    return kRefused;
+  }
+  printSummary(session, module.string(), logsBefore);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app(
+      "Loads a plugin module as the host does and plays a scenario of match "
+      "ends into it on a virtual clock.\nWithout SCENARIO, plays the evening "
+      "bundled into simhost.",
+      "simhost");
+  std::string modulePath;
+  std::string workdir;
+  bool realtime = false;
+  std::string scenarioPath;
+  app.add_option("--plugin", modulePath,
+                 "The module to load (default: " SIMHOST_MODULE_FILE
+                 " beside simhost)")
+      ->type_name("PATH");
+  app.add_option("--workdir", workdir,
+                 "Run in this folder, created when missing; the module's log "
+                 "path is relative to it (default: the current folder)")
+      ->type_name("DIR");
+  app.add_flag("--realtime", realtime,
+               "Wait real seconds instead of advancing the virtual clock");
+  app.add_option("SCENARIO", scenarioPath,
+                 "A JSON Lines scenario file (default: the bundled one)");
+  app.set_version_flag("--version", "simhost " SIMHOST_VERSION);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::Success& done) {
+    return app.exit(done);
+  } catch (const CLI::ParseError& error) {
+    std::cerr << "simhost: " << error.what()
+              << "\nRun with --help for more information.\n";
+    return kRefused;
+  }
+
+  if (modulePath.empty()) {
+    modulePath = (executableDir(argv[0]) / SIMHOST_MODULE_FILE).string();
+  }
+  try {
+    return run(modulePath, workdir, realtime, scenarioPath);
+  } catch (const std::exception& failure) {
+    std::cerr << "simhost: " << failure.what() << '\n';
+    return kFailed;
+  }
+}
