@@ -110,11 +110,13 @@ struct DeferredCompletion {
   std::uint64_t capture;
   MatchRecord record;
 
-  void operator()(GameWrapper* game) const {
+  // Runs once, so it hands its record on rather than copying it.
+  void operator()(GameWrapper* game) {
     const std::shared_ptr<Vantrelo> self = plugin.lock();
     if (!self || game == nullptr) return;
     try {
-      self->completeMatch(*game, steamId, playlistId, capture, record);
+      self->completeMatch(*game, steamId, playlistId, capture,
+                          std::move(record));
     } catch (...) {
       // Nothing may escape into the game; the match just gets no row.
     }
@@ -168,7 +170,7 @@ void Vantrelo::onMatchEnded(std::string /*eventName*/) {
   matchRecord["Timestamp"] = localTimestamp();
   const std::uint8_t winningTeam = winner.GetTeamNum();
   const std::uint8_t playerTeam = stats.GetTeamNum();
-  matchRecord["Win"] = winningTeam == playerTeam ? "1" : "0";
+  matchRecord["Win"] = std::string(1, winningTeam == playerTeam ? '1' : '0');
   const int playlistId = playlist.GetPlaylistId();
   matchRecord["Playlist ID"] = decimal(playlistId);
   UnrealStringWrapper title = playlist.GetTitle();
@@ -264,17 +266,21 @@ bool Vantrelo::createLog(const std::string& path) {
 }
 
 bool Vantrelo::appendToLog(const std::string& path) {
-  std::error_code missing;
-  if (!std::filesystem::exists(path, missing) && !missing && createLog(path)) {
+  std::error_code statError;
+  const std::uintmax_t size = std::filesystem::file_size(path, statError);
+  if (statError == std::errc::no_such_file_or_directory && createLog(path)) {
     return true;
   }
   logStream.clear();
   logStream.open(path, std::ios::binary | std::ios::app);
   if (!logStream.is_open()) return false;
-  // A log that is empty starts with its header; one that cannot be sized
-  // gets none rather than one in its middle.
-  logStream.seekp(0, std::ios::end);
-  const std::streamoff sizeBefore = logStream.tellp();
+  // An empty log starts with its header. The size is asked again only when
+  // the stat could not tell it; a log that cannot be sized gets no header
+  // rather than one in its middle.
+  const std::streamoff sizeBefore =
+      statError ? std::streamoff(logStream.rdbuf()->pubseekoff(0, std::ios::end,
+                                                               std::ios::out))
+                : static_cast<std::streamoff>(size);
   if (writeAndClose(waitingBytes(path, sizeBefore == 0))) return true;
 
   // Take back any part that reached the file, so a failed append never
