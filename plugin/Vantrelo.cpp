@@ -62,7 +62,7 @@ std::string uniqueSuffix() {
 // Truncates toward zero. A rating that is not a number or does not fit in 32
 // bits has no integer part to keep and is written as the lowest value.
 std::int32_t wholeRating(float rating) {
-  const double value = rating;
+  const auto value = static_cast<double>(rating);
   if (value > -2147483649.0 && value < 2147483648.0) {
     return static_cast<std::int32_t>(value);
   }
@@ -281,18 +281,33 @@ bool Vantrelo::appendToLog(const std::string& path) {
       statError ? std::streamoff(logStream.rdbuf()->pubseekoff(0, std::ios::end,
                                                                std::ios::out))
                 : static_cast<std::streamoff>(size);
-  if (writeAndClose(waitingBytes(path, sizeBefore == 0))) return true;
-
-  // Take back any part that reached the file, so a failed append never
-  // leaves half a row; the rows stay waiting and go again whole.
-  std::error_code ignored;
-  const auto sizeAfter = std::filesystem::file_size(path, ignored);
-  if (!ignored && sizeBefore >= 0 &&
-      sizeAfter > static_cast<std::uintmax_t>(sizeBefore)) {
-    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(sizeBefore),
-                                 ignored);
+  const std::string bytes = waitingBytes(path, sizeBefore == 0);
+  if (writeAndClose(bytes)) return true;
+  if (sizeBefore >= 0) {
+    takeBackPart(path, static_cast<std::uintmax_t>(sizeBefore), bytes);
   }
   return false;
+}
+
+void Vantrelo::takeBackPart(const std::string& path, std::uintmax_t from,
+                            const std::string& bytes) {
+  // A failed append may still have put the start of its rows in the log.
+  // They stay waiting and go again whole, so that start is cut off, but only
+  // while the log ends in it: rows another writer appended since are theirs.
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (error || size <= from || size - from > bytes.size()) return;
+  std::string tail(static_cast<std::size_t>(size - from), '\0');
+  {
+    std::ifstream log(path, std::ios::binary);
+    log.seekg(static_cast<std::streamoff>(from));
+    if (!log.read(tail.data(), static_cast<std::streamsize>(tail.size()))) {
+      return;
+    }
+  }
+  if (bytes.compare(0, tail.size(), tail) == 0) {
+    std::filesystem::resize_file(path, from, error);
+  }
 }
 
 extern "C" PLUGIN_EXPORT std::uintptr_t getPlugin() {

@@ -66,6 +66,9 @@ class Vantrelo final : public BakkesMod::Plugin::BakkesModPlugin,
   // The log's waiting rows, oldest first, after its header if asked for.
   std::string waitingBytes(const std::string& path, bool withHeader) const;
   bool writeAndClose(const std::string& bytes);
+  // Cuts the log back to `from` when what follows is a part of `bytes`.
+  void takeBackPart(const std::string& path, std::uintmax_t from,
+                    const std::string& bytes);
 
   std::deque<Row> waiting;
   // Counts captures so a completion knows whether `matchRecord` is its match.

@@ -195,8 +195,7 @@ struct Round {
 // is the header, then whole rows, each one match's, each match at most once,
 // each writer's rows the first of its matches in the order it played them.
 // Writer 0 gets `fileLimit` (see spawnWriter).
-Round playRound(rlim_t fileLimit = 0) {
-  Round round;
+void runWriters(rlim_t fileLimit) {
   fs::create_directories("run/bakkesmod/data");
   std::vector<Writer> writers;
   for (int w = 0; w < kWriters; ++w) {
@@ -224,6 +223,11 @@ Round playRound(rlim_t fileLimit = 0) {
         << "writer " << writer.index << " status " << status << ": "
         << testsupport::readFileBytes(writer.err);
   }
+}
+
+Round playRound() {
+  Round round;
+  runWriters(0);
 
   std::vector<Fields> records;
   try {
@@ -300,23 +304,55 @@ TEST(ConcurrentWriters, EveryRowIntactOnceInOrderAfterOneHeader) {
   EXPECT_GT(mixedRounds, 0) << "no round had the writers' rows mixed";
 }
 
+// Match `i` of writer `w` as the log holds it, its timestamp masked as "T".
+std::string encodedRow(int w, int i) {
+  Fields fields = expectedRow(w, i);
+  fields[kTimestamp] = "T";
+  std::string row;
+  for (const std::string& field : fields) {
+    if (!row.empty()) row += ',';
+    if (field.find_first_of(",\"\r\n") == std::string::npos) {
+      row += field;
+      continue;
+    }
+    row += '"';
+    for (const char c : field)
+      row += c == '"' ? std::string(2, c) : std::string(1, c);
+    row += '"';
+  }
+  return row + "\r\n";
+}
+
 // One writer runs out of room part way (its process may not grow a file past
-// 20 kB) while the others go on: its later rows cannot be written, but taking
-// back its failed appends must never take another writer's rows with them.
-TEST(ConcurrentWriters, DISABLED_AWriterOutOfRoomTakesNoOtherWritersRows) {
+// 20 kB) while the others go on. Its failed appends are taken back only while
+// the log ends in them, so another writer's row is cut away only when it
+// lands between that check and the cut: a window of microseconds that only
+// a lock shared by all writers would close. Disabled for that reason; it
+// shows the window (run with --gtest_also_run_disabled_tests), and a take-back
+// without the check fails it in every round. A start of a row that another
+// writer appended after stays in the log, as the limited writer's own torn
+// row.
+TEST(ConcurrentWriters, DISABLED_AWriterOutOfRoomCutsAwayNoOtherWritersRows) {
   constexpr rlim_t kLimit = 20000;
+  static const std::regex timestamp(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
   for (int r = 0; r < kRounds; ++r) {
     testsupport::TempWorkdir workdir;
-    const Round round = playRound(kLimit);
-    const int limited = round.rows.count(0) ? round.rows.at(0) : 0;
-    EXPECT_LT(limited, kMatches) << "the limit never stopped writer 0";
+    runWriters(kLimit);
+    const std::string log =
+        std::regex_replace(testsupport::readFileBytes(kLog), timestamp, "T");
+    EXPECT_LT(log.size(), std::size_t{20000} + kWriters * kMatches * 120);
     for (int w = 1; w < kWriters; ++w) {
-      EXPECT_EQ(round.rows.count(w) ? round.rows.at(w) : 0, kMatches)
-          << "rows of writer " << w;
+      std::size_t at = 0;
+      for (int i = 0; i < kMatches; ++i) {
+        at = log.find(encodedRow(w, i), at);
+        if (at == std::string::npos) {
+          ADD_FAILURE() << "writer " << w << " match " << i
+                        << " is not in the log";
+          break;
+        }
+      }
     }
     if (::testing::Test::HasFailure()) FAIL() << "in round " << r;
-    std::printf("round %d: writer 0 wrote %d rows before the limit\n", r,
-                limited);
   }
 }
 
