@@ -9,9 +9,54 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Header-only packages hold no code built for one machine, so the build
+# machine's copies serve the Windows build as they are. Their headers sit in
+# /usr/include among the build machine's C library headers, which must never
+# reach the MinGW compiler; so each package's header folder and package files
+# are linked into a root of their own in the build tree, and find_package is
+# pointed there. Every other search stays inside the MinGW root.
+set(_vantrelo_header_only_root ${CMAKE_BINARY_DIR}/header-only)
+foreach(_vantrelo_pkg IN ITEMS nlohmann_json:nlohmann CLI11:CLI)
+  string(REPLACE ":" ";" _vantrelo_pkg ${_vantrelo_pkg})
+  list(GET _vantrelo_pkg 1 _vantrelo_headers)
+  list(GET _vantrelo_pkg 0 _vantrelo_pkg)
+  set(_vantrelo_config ${_vantrelo_header_only_root}/share/cmake/${_vantrelo_pkg})
+  if(EXISTS /usr/share/cmake/${_vantrelo_pkg}
+     AND EXISTS /usr/include/${_vantrelo_headers})
+    file(MAKE_DIRECTORY ${_vantrelo_header_only_root}/include
+         ${_vantrelo_header_only_root}/share/cmake)
+    file(CREATE_LINK /usr/include/${_vantrelo_headers}
+         ${_vantrelo_header_only_root}/include/${_vantrelo_headers} SYMBOLIC)
+    file(CREATE_LINK /usr/share/cmake/${_vantrelo_pkg} ${_vantrelo_config}
+         SYMBOLIC)
+    set(${_vantrelo_pkg}_DIR ${_vantrelo_config}
+        CACHE PATH "Header-only package, linked from the build machine")
+  endif()
+endforeach()
+
+# libstdc++, libgcc and winpthread go into every binary, so Vantrelo.dll, the
+# host DLL and the test programs load with nothing but system DLLs beside
+# them: on Windows as under wine.
+foreach(_vantrelo_kind IN ITEMS EXE SHARED MODULE)
+  set(CMAKE_${_vantrelo_kind}_LINKER_FLAGS_INIT "-static")
+endforeach()
+
 # Debian's wine64 package keeps its loader off PATH.
 find_program(VANTRELO_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_DEFAULT_PATH)
 if(NOT VANTRELO_WINE)
   find_program(VANTRELO_WINE NAMES wine64 wine)
 endif()
-set(CMAKE_CROSSCOMPILING_EMULATOR ${VANTRELO_WINE})
+# Every program run under wine, whether by test discovery during the build or
+# by ctest, gets the build tree's own prefix, so results never depend on
+# ~/.wine and two build trees never share one; wine's own chatter and its
+# offers to install .NET and a browser engine are off.
+set(VANTRELO_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix
+    CACHE PATH "Wine prefix the cross-built programs run in")
+set(VANTRELO_WINE_ENV WINEPREFIX=${VANTRELO_WINEPREFIX} WINEDEBUG=-all
+    WINEDLLOVERRIDES=mscoree,mshtml=)
+if(VANTRELO_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+      env ${VANTRELO_WINE_ENV} ${CMAKE_CURRENT_LIST_DIR}/../wine-run.sh
+      ${VANTRELO_WINE})
+endif()

@@ -38,7 +38,8 @@ Result simhost(const std::string& arguments) {
       quoted(SIMHOST_PATH) + " " + arguments + " >simhost.out 2>simhost.err";
 #if defined(_WIN32)
   // cmd.exe drops the first and last quote of a line that starts with one.
-  command = quoted(command);
+  // (Spelled out: std::quoted would be found for a std::string argument.)
+  command = '"' + command + '"';
 #endif
   const int status = std::system(command.c_str());
   Result result;
@@ -50,6 +51,13 @@ Result simhost(const std::string& arguments) {
 #endif
   result.out = testsupport::readFileBytes("simhost.out");
   result.err = testsupport::readFileBytes("simhost.err");
+#if defined(_WIN32)
+  // A Windows program's text output ends its lines in CR LF; the checks
+  // compare text.
+  static const std::regex crlf("\r\n");
+  result.out = std::regex_replace(result.out, crlf, "\n");
+  result.err = std::regex_replace(result.err, crlf, "\n");
+#endif
   return result;
 }
 

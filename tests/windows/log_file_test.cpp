@@ -1,0 +1,172 @@
+// The match log under Windows file semantics: the shipped DLL writes the same
+// bytes as the Linux build (CR LF row ends, never a doubled CR), and a log
+// held open by another program without write sharing, as a spreadsheet holds
+// it, loses no row, doubles none and keeps their order.
+#include <windows.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "host/module.h"
+#include "plugin_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::size_t count(const std::string& bytes, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = bytes.find(part); at != std::string::npos;
+       at = bytes.find(part, at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+// The evening behind tests/unit/golden/evening.csv, as the unit tests play it.
+struct Match {
+  int playlistId;
+  const char* title;
+  std::uint32_t ranked;
+  std::uint8_t team;
+  int goals, assists, saves, shots, score;
+  std::uint32_t mvp;
+  float rating;
+};
+const Match kEvening[] = {
+    {11, "Ranked Doubles", 1, 0, 2, 1, 1, 4, 480, 1, 1012.4f},
+    {11, "Ranked Doubles", 1, 1, 0, 0, 3, 1, 210, 0, 1003.0f},
+    {6, "Casual Standard", 0, 0, 1, 2, 0, 3, 350, 0, 812.0f},
+    {13, "Ranked Standard, 3v3", 1, 0, 3, 0, 2, 6, 702, 1, 1100.6f},
+};
+
+TEST(ShippedDll, WritesTheGoldenEveningWithCrLfRowEndsOnly) {
+  testsupport::TempWorkdir workdir;
+  fs::create_directories("bakkesmod/data");
+  sim::World world;
+  std::string error;
+  auto loaded = sim::LoadedPlugin::load(VANTRELO_MODULE_PATH, world, error);
+  ASSERT_TRUE(loaded) << error;
+  for (const Match& m : kEvening) {
+    world.match.playlistId = m.playlistId;
+    world.match.playlistTitle = m.title;
+    world.match.ranked = m.ranked;
+    world.match.playerTeam = m.team;
+    world.match.goals = m.goals;
+    world.match.assists = m.assists;
+    world.match.saves = m.saves;
+    world.match.shots = m.shots;
+    world.match.score = m.score;
+    world.match.mvp = m.mvp;
+    world.setRating(world.match.steamId, m.playlistId, m.rating);
+    world.fireEvent(sim::kMatchEndedEvent);
+    world.advance(300.0);
+  }
+  loaded.reset();
+
+  const std::string log = testsupport::readFileBytes(
+      "bakkesmod/data/Vantrelo-Matches-76561198000000000.csv");
+  // A text-mode stream would turn each "\r\n" into "\r\r\n".
+  EXPECT_EQ(log.find("\r\r\n"), std::string::npos);
+  EXPECT_EQ(count(log, "\r\n"), 5u);
+  EXPECT_EQ(count(log, "\n"), 5u);
+  static const std::regex timestamp(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
+  EXPECT_EQ(std::regex_replace(log, timestamp, "T"),
+            testsupport::readFileBytes(fs::path(GOLDEN_DIR) / "evening.csv"));
+}
+
+// How another program holds the log open, and whether the plugin can append
+// to it meanwhile.
+struct Holder {
+  const char* name;
+  DWORD share;
+  bool blocksAppends;
+  friend void PrintTo(const Holder& c, std::ostream* os) { *os << c.name; }
+};
+
+class LogHeldOpen : public PluginTest,
+                    public ::testing::WithParamInterface<Holder> {
+ protected:
+  void playGoals(int first, int last) {
+    for (int goals = first; goals <= last; ++goals) {
+      world.match.goals = goals;
+      playMatch();
+    }
+  }
+
+  // Opens the log as the holder does; the handle is closed at release().
+  void hold() {
+    const std::wstring path = fs::absolute(logPath()).wstring();
+    held = CreateFileW(path.c_str(), GENERIC_READ, GetParam().share, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE) << "CreateFile: " << GetLastError();
+  }
+  void release() {
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    held = INVALID_HANDLE_VALUE;
+  }
+  ~LogHeldOpen() override { release(); }
+
+  // The log's rows, each with its timestamp masked.
+  std::vector<std::string> rows() {
+    std::vector<std::string> lines;
+    const std::string bytes = logWithoutTimes();
+    for (std::size_t start = 0, end;
+         (end = bytes.find("\r\n", start)) != std::string::npos;
+         start = end + 2) {
+      lines.push_back(bytes.substr(start, end - start));
+    }
+    return lines;
+  }
+
+  static std::string row(int goals) {
+    return "0,0," + std::to_string(goals) +
+           ",1000,0,Ranked Doubles,11,1,0,0,0,T,1";
+  }
+
+  HANDLE held = INVALID_HANDLE_VALUE;
+};
+
+TEST_P(LogHeldOpen, LosesNoRowDoublesNoneAndKeepsTheirOrder) {
+  world.setRating(kSteamId, 11, 1000.0f);
+  playGoals(1, 1);
+  const std::string before = log();
+  ASSERT_EQ(rows().size(), 2u);
+
+  hold();
+  playGoals(2, 4);
+  const std::size_t waiting = plugin->waitingRows();
+  release();
+  if (GetParam().blocksAppends) {
+    EXPECT_EQ(waiting, 3u);
+    // Nothing of the blocked rows reached the file, not even in part.
+    EXPECT_EQ(log(), before);
+  } else {
+    EXPECT_EQ(waiting, 0u);
+  }
+
+  playGoals(5, 5);
+  EXPECT_EQ(plugin->waitingRows(), 0u);
+  const std::string header(kHeader, std::string(kHeader).size() - 2);
+  EXPECT_EQ(rows(), (std::vector<std::string>{header, row(1), row(2), row(3),
+                                              row(4), row(5)}));
+  EXPECT_EQ(log().find("\r\r\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, LogHeldOpen,
+    ::testing::Values(
+        // A spreadsheet program: others may read, nobody may write.
+        Holder{"ReadSharingOnly", FILE_SHARE_READ, true},
+        Holder{"NoSharing", 0, true},
+        // A viewer that lets writers in: the rows land at once.
+        Holder{"ReadAndWriteSharing", FILE_SHARE_READ | FILE_SHARE_WRITE,
+               false}),
+    ByName());
+
+}  // namespace
