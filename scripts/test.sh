@@ -29,3 +29,24 @@ echo "== mingw: Windows x86-64 cross-build, every test under wine"
 cmake --preset mingw
 cmake --build --preset mingw
 ctest --preset mingw
+
+echo "== mingw: the Windows and the Linux simhost leave the same log"
+# The bundled evening played by both builds; the logs must match byte for
+# byte once the capture times, the only wall-clock values, are masked.
+root=$PWD
+wine=$(sed -n 's/^VANTRELO_WINE:FILEPATH=//p' build/mingw/CMakeCache.txt)
+compare_dir=$(mktemp -d "${TMPDIR:-/tmp}/vantrelo-compare.XXXXXX")
+trap 'rm -rf "$compare_dir"' EXIT
+build/ci/bin/simhost --workdir "$compare_dir/linux" >/dev/null
+(cd "$compare_dir" &&
+  env WINEPREFIX="$root/build/mingw/wineprefix" WINEDEBUG=-all \
+    "$root/cmake/wine-run.sh" "$wine" "$root/build/mingw/bin/simhost.exe" \
+    --workdir windows >/dev/null)
+mask() { sed -E 's/[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}/T/g' "$1"; }
+data=bakkesmod/data
+diff <(ls "$compare_dir/linux/$data") <(ls "$compare_dir/windows/$data")
+for log in "$compare_dir/linux/$data"/*.csv; do
+  name=${log##*/}
+  cmp <(mask "$log") <(mask "$compare_dir/windows/$data/$name")
+  echo "$name: identical, $(wc -c <"$log") bytes"
+done
