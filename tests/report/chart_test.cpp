@@ -1,0 +1,93 @@
+// The rating chart's SVG: what is drawn, what is not, and that odd titles
+// and long logs cannot break it. How it looks is browser_test's part.
+#include "chart.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "report_test_util.h"
+#include "summary.h"
+#include "support.h"
+
+namespace {
+
+using namespace vantrelo::report;
+
+std::size_t count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos;
+       at = text.find(what, at + what.size())) {
+    ++n;
+  }
+  return n;
+}
+
+std::string chartOf(const std::string& bytes) {
+  testsupport::TempWorkdir dir;
+  testsupport::writeFileBytes("log.csv", bytes);
+  MatchLog log;
+  readLogFiles({"log.csv"}, log, nullptr);
+  return ratingChartSvg(log, summarize(log, 3600));
+}
+
+TEST(Chart, OneLinePerRankedPlaylistWithARating) {
+  const std::string svg = chartOf(reporttest::sampleLog());
+  EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);
+  EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+  // Three ranked playlists; Casual Standard is not drawn.
+  EXPECT_EQ(count(svg, "stroke-width=\"2.5\""), 3u);
+  EXPECT_NE(svg.find("Ranked Doubles"), std::string::npos);
+  EXPECT_NE(svg.find("Ranked Standard"), std::string::npos);
+  EXPECT_NE(svg.find("Ranked Duel"), std::string::npos);
+  EXPECT_EQ(svg.find("Casual"), std::string::npos);
+  for (const char* colour :
+       {kSeriesColours[0], kSeriesColours[1], kSeriesColours[2]}) {
+    EXPECT_NE(svg.find(std::string("fill=\"") + colour), std::string::npos);
+  }
+  EXPECT_EQ(svg.find(std::string("\"") + kSeriesColours[3]), std::string::npos);
+  // Axes with titles, dates under the x axis.
+  EXPECT_NE(svg.find("Rating (MMR)"), std::string::npos);
+  EXPECT_NE(svg.find("Match end, local time"), std::string::npos);
+  EXPECT_NE(svg.find(">2024-03-"), std::string::npos);
+}
+
+TEST(Chart, TitlesAreEscaped) {
+  const std::string svg = chartOf(
+      std::string(reporttest::kHeader) +
+      "0,0,1,1000,0,<Cup> & \"Co\",40,1,0,100,1,2024-03-01 19:00:00,1\r\n");
+  EXPECT_NE(svg.find("&lt;Cup&gt; &amp; &quot;Co&quot;"), std::string::npos);
+  EXPECT_EQ(svg.find("<Cup>"), std::string::npos);
+}
+
+TEST(Chart, NothingToDrawSaysSo) {
+  const std::string svg =
+      chartOf(std::string(reporttest::kHeader) +
+              "0,0,1,1000,0,Casual,6,0,0,100,1,2024-03-01 19:00:00,1\r\n"
+              "0,0,1,-2147483648,0,Ranked Doubles,11,1,0,100,1,2024-03-01 "
+              "19:10:00,1\r\n");
+  EXPECT_NE(svg.find("No ranked match with a rating to chart"),
+            std::string::npos);
+  EXPECT_EQ(svg.find("stroke-width=\"2.5\""), std::string::npos);
+}
+
+TEST(Chart, ALongLogIsThinnedToWhatThePlotCanShow) {
+  std::string bytes = reporttest::kHeader;
+  for (int i = 0; i < 50000; ++i) {
+    const int minute = i * 10;
+    char time[32];
+    std::snprintf(time, sizeof time, "2024-%02d-%02d %02d:%02d:00",
+                  1 + minute / (60 * 24 * 28) % 12, 1 + minute / (60 * 24) % 28,
+                  minute / 60 % 24, minute % 60);
+    bytes += "0,0,1," + std::to_string(1000 + (i * 7919) % 200) +
+             ",0,Ranked Doubles,11,1,0,100,1," + time + ",1\r\n";
+  }
+  const std::string svg = chartOf(bytes);
+  const std::size_t points = count(svg, "L");
+  EXPECT_LT(points, 4000u);
+  EXPECT_GT(points, 500u);
+  EXPECT_LT(svg.size(), 200000u);
+}
+
+}  // namespace

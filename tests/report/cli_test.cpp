@@ -1,0 +1,228 @@
+// The command line: options, outputs, and exit status 2 with a clear message
+// for every log it cannot use and every option value it cannot take.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "report_test_util.h"
+#include "support.h"
+
+namespace {
+
+using reporttest::Outcome;
+using reporttest::report;
+
+// A log with two sessions: doubles and a casual match on the first evening,
+// doubles and standard on the second.
+const std::string kLog =
+    std::string(reporttest::kHeader) +
+    "1,0,2,1012,1,Ranked Doubles,11,1,1,450,4,2024-03-01 19:02:11,1\r\n"
+    "0,1,0,1003,0,Ranked Doubles,11,1,2,210,1,2024-03-01 19:10:40,0\r\n"
+    "2,0,1,-2147483648,0,Casual,6,0,0,300,2,2024-03-01 19:20:00,1\r\n"
+    "0,0,1,640,0,Ranked Standard,13,1,3,380,3,2024-03-02 20:10:00,1\r\n"
+    "1,1,1,1020,0,Ranked Doubles,11,1,1,300,2,2024-03-02 20:31:00,1\r\n"
+    "0,0,3,1031,1,Ranked Doubles,11,1,0,620,5,2024-03-02 20:40:05,1\r\n";
+
+class Cli : public testing::Test {
+ protected:
+  Cli() { testsupport::writeFileBytes("log.csv", kLog); }
+  testsupport::TempWorkdir dir_;
+};
+
+void expectUsageError(const Outcome& run, const std::string& message) {
+  EXPECT_EQ(run.code, 2);
+  EXPECT_TRUE(run.out.empty()) << run.out;
+  EXPECT_NE(run.err.find(message), std::string::npos)
+      << "stderr: " << run.err << "\nexpected: " << message;
+}
+
+TEST_F(Cli, MissingFile) {
+  expectUsageError(report({"log.csv", "absent.csv"}),
+                   "vantrelo-report: absent.csv: cannot open: No such file or "
+                   "directory\n");
+}
+
+TEST_F(Cli, DirectoryInsteadOfAFile) {
+  std::filesystem::create_directory("logs");
+  expectUsageError(report({"logs"}), "logs: cannot read: it is a directory");
+}
+
+TEST_F(Cli, FileWithoutHeader) {
+  testsupport::writeFileBytes(
+      "bare.csv",
+      "1,0,2,1012,1,Ranked Doubles,11,1,1,450,4,2024-03-01 19:02:11,1\r\n");
+  expectUsageError(report({"bare.csv"}), "bare.csv: no header row: line 1");
+}
+
+TEST_F(Cli, NoFileOrUnknownOption) {
+  expectUsageError(report({}), "logs is required");
+  expectUsageError(report({"--colour", "log.csv"}), "--colour");
+}
+
+TEST_F(Cli, BadGap) {
+  for (const char* gap : {"0", "-5", "abc", "1.5", "99999", ""}) {
+    expectUsageError(report({"--gap", gap, "log.csv"}), "--gap: ");
+  }
+}
+
+TEST_F(Cli, BadSince) {
+  for (const char* since :
+       {"2024-02-30", "03/01/2024", "2024-03-01 25:00", ""}) {
+    expectUsageError(report({"--since", since, "log.csv"}), "--since: ");
+  }
+}
+
+TEST_F(Cli, BadPlaylistOrChart) {
+  expectUsageError(report({"--playlist", "", "log.csv"}),
+                   "--playlist: empty name");
+  expectUsageError(report({"--chart", "rating.png", "log.csv"}),
+                   "ending in .svg");
+  expectUsageError(report({"--chart", "no/such/dir/rating.svg", "log.csv"}),
+                   "--chart: cannot write \"no/such/dir/rating.svg\"");
+}
+
+TEST_F(Cli, HelpExitsZero) {
+  const Outcome run = report({"--help"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_NE(run.out.find("--sessions"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("--chart"), std::string::npos) << run.out;
+}
+
+TEST_F(Cli, SessionsList) {
+  const Outcome run = report({"--sessions", "log.csv"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            R"(6 matches from 2024-03-01 19:02 to 2024-03-02 20:40
+
+2 sessions (a gap of 60 minutes or more starts a new one)
+
+Date        Time         Matches  W–L  Rating
+2024-03-01  19:02–19:20        3  2–1  Ranked Doubles   1012 → 1003   -9
+2024-03-02  20:10–20:40        3  3–0  Ranked Standard   640 →  640    0
+                                       Ranked Doubles   1003 → 1031  +28
+)");
+}
+
+TEST_F(Cli, SinceKeepsTheRatingBeforeForTheFirstSession) {
+  const Outcome run =
+      report({"--sessions", "--since", "2024-03-02", "log.csv"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_NE(run.out.find("Ranked Doubles   1003 → 1031  +28"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find("2024-03-01  "), std::string::npos) << run.out;
+}
+
+TEST_F(Cli, GapJoinsSessions) {
+  const Outcome run = report({"--sessions", "--gap", "1500", "log.csv"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_NE(run.out.find("1 session (a gap of 1500 minutes"), std::string::npos)
+      << run.out;
+}
+
+TEST_F(Cli, JsonHasTheSameFigures) {
+  const Outcome run = report({"--json", "--sessions", "log.csv"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const auto json = nlohmann::json::parse(run.out);
+  EXPECT_EQ(json["matches"], 6);
+  EXPECT_EQ(json["first_match"], "2024-03-01 19:02:11");
+  EXPECT_EQ(json["gap_minutes"], 60);
+  ASSERT_EQ(json["playlists"].size(), 3u);
+  const auto& doubles = json["playlists"][0];
+  EXPECT_EQ(doubles["id"], 11);
+  EXPECT_EQ(doubles["name"], "Ranked Doubles");
+  EXPECT_EQ(doubles["ranked"], true);
+  EXPECT_EQ(doubles["matches"], 4);
+  EXPECT_EQ(doubles["wins"], 3);
+  EXPECT_EQ(doubles["losses"], 1);
+  EXPECT_DOUBLE_EQ(doubles["win_rate"].get<double>(), 0.75);
+  EXPECT_DOUBLE_EQ(doubles["per_match"]["goals"].get<double>(), 1.5);
+  EXPECT_EQ(doubles["mvps"], 2);
+  EXPECT_EQ(
+      doubles["rating"],
+      nlohmann::json(
+          {{"first", 1012}, {"last", 1031}, {"change", 19}, {"peak", 1031}}));
+  EXPECT_EQ(doubles["streak"],
+            nlohmann::json({{"result", "win"}, {"length", 2}}));
+  EXPECT_TRUE(json["playlists"][1]["rating"].is_null());  // Casual
+  EXPECT_EQ(json["overall"]["matches"], 6);
+  EXPECT_TRUE(json["overall"]["rating"].is_null());
+  EXPECT_EQ(json["latest_session"]["start"], "2024-03-02 20:10:00");
+  EXPECT_EQ(json["latest_session"]["wins"], 3);
+  EXPECT_EQ(json["latest_session"]["ratings"][1]["change"], 28);
+  ASSERT_EQ(json["sessions"].size(), 2u);
+  EXPECT_EQ(json["sessions"][0]["losses"], 1);
+
+  const Outcome plain = report({"--json", "log.csv"});
+  EXPECT_FALSE(nlohmann::json::parse(plain.out).contains("sessions"));
+}
+
+TEST_F(Cli, EmptyJson) {
+  testsupport::writeFileBytes("empty.csv", "");
+  const Outcome run = report({"--json", "empty.csv"});
+  ASSERT_EQ(run.code, 0);
+  const auto json = nlohmann::json::parse(run.out);
+  EXPECT_EQ(json["matches"], 0);
+  EXPECT_TRUE(json["latest_session"].is_null());
+  EXPECT_TRUE(json["overall"]["win_rate"].is_null());
+  EXPECT_TRUE(json["playlists"].empty());
+}
+
+TEST_F(Cli, FiltersAndTheirNotes) {
+  // --playlist takes one value, so the log after it stays a log.
+  Outcome run = report({"--json", "--playlist", "ranked standard", "log.csv"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(nlohmann::json::parse(run.out)["matches"], 1);
+
+  run = report({"--json", "--playlist", "11", "--playlist", "Hoops", "--since",
+                "2024-03-02", "log.csv"});
+  ASSERT_EQ(run.code, 0);
+  EXPECT_EQ(nlohmann::json::parse(run.out)["matches"], 2);
+  EXPECT_EQ(run.err, "vantrelo-report: no match in playlist \"Hoops\"\n");
+
+  run = report({"--since", "2030-01-01", "log.csv"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, "No matches.\n");
+}
+
+TEST_F(Cli, SeveralFilesAreOneHistory) {
+  testsupport::writeFileBytes(
+      "older.csv",
+      std::string(reporttest::kHeader) +
+          "0,0,1,990,0,Ranked Doubles,11,1,0,100,1,2024-02-20 19:00:00,0\r\n");
+  const Outcome run = report({"--json", "log.csv", "older.csv"});
+  ASSERT_EQ(run.code, 0);
+  const auto json = nlohmann::json::parse(run.out);
+  EXPECT_EQ(json["matches"], 7);
+  EXPECT_EQ(json["playlists"][0]["rating"]["first"], 990);
+  EXPECT_EQ(json["first_match"], "2024-02-20 19:00:00");
+}
+
+TEST_F(Cli, WritesTheChart) {
+  const Outcome run = report({"--chart", "rating.svg", "log.csv"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::string svg = testsupport::readFileBytes("rating.svg");
+  EXPECT_EQ(svg.rfind("<svg ", 0), 0u);
+  EXPECT_NE(svg.find("Ranked Doubles"), std::string::npos);
+  EXPECT_FALSE(run.out.empty());
+}
+
+TEST_F(Cli, ManyUnreadableRowsAreCountedAfterTheFirstTwenty) {
+  std::string bytes = reporttest::kHeader;
+  for (int i = 0; i < 25; ++i) bytes += "not,a,row\r\n";
+  testsupport::writeFileBytes("bad.csv", bytes);
+  const Outcome run = report({"bad.csv"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_NE(run.err.find("bad.csv:21: skipped: 3 fields"), std::string::npos);
+  EXPECT_EQ(run.err.find("bad.csv:22: skipped"), std::string::npos);
+  EXPECT_NE(run.err.find("bad.csv: 5 more unreadable rows skipped"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.out, "No matches; 25 unreadable rows skipped.\n");
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// The table of log fixtures: each log as the plugin (or an older one, or a
+// damaged disk) left it, and the exact summary and messages it gives.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "report_test_util.h"
+#include "support.h"
+
+namespace {
+
+using namespace std::string_view_literals;
+
+struct Fixture {
+  std::string_view name;
+  std::string_view log;       // as a view, so the NUL in "broken" is kept
+  std::string_view summary;   // standard output
+  std::string_view problems;  // standard error
+};
+
+// clang-format off
+const Fixture kFixtures[] = {
+    {"normal",
+        "Assists,Demos,Goals,MMR,MVP,Playlist,Playlist ID,Ranked,Saves,Score,Shots,Timestamp,Win\r\n"
+        "1,0,2,1012,1,Ranked Doubles,11,1,1,450,4,2024-03-01 19:02:11,1\r\n"
+        "0,1,0,1003,0,Ranked Doubles,11,1,2,210,1,2024-03-01 19:10:40,0\r\n"
+        "2,0,1,-2147483648,0,Casual,6,0,0,300,2,2024-03-01 19:20:00,1\r\n"
+        "0,0,1,640,0,Ranked Standard,13,1,3,380,3,2024-03-02 20:10:00,1\r\n"
+        "1,0,0,1180,0,\"Snow Day, Extra\",30,0,1,150,2,2024-03-02 20:21:30,0\r\n"
+        "1,1,1,1020,0,Ranked Doubles,11,1,1,300,2,2024-03-02 20:31:00,1\r\n"
+        "0,0,3,1031,1,Ranked Doubles,11,1,0,620,5,2024-03-02 20:40:05,1\r\n"sv,
+        R"(7 matches from 2024-03-01 19:02 to 2024-03-02 20:40
+
+Latest session: 2024-03-02 20:10–20:40, 4 matches, 3–1
+  Ranked Standard   640 →  640    0
+  Snow Day, Extra  1180 → 1180    0
+  Ranked Doubles   1003 → 1031  +28
+
+Playlist         Matches  W  L   Win %  Goals  Assists  Saves  Shots  Demos  MVPs  Rating            Peak  Streak
+Ranked Doubles         4  3  1   75.0%   1.50     0.50   1.00   3.00   0.50     2  1012 → 1031  +19  1031  W2
+Casual                 1  1  0  100.0%   1.00     2.00   0.00   2.00   0.00     0  -                    -  W1
+Ranked Standard        1  1  0  100.0%   1.00     0.00   3.00   3.00   0.00     0   640 →  640    0   640  W1
+Snow Day, Extra        1  0  1    0.0%   0.00     1.00   1.00   2.00   0.00     0  1180 → 1180    0  1180  L1
+All playlists          7  5  2   71.4%   1.14     0.71   1.14   2.71   0.29     2  -                    -  W2
+
+Goals, assists, saves, shots, demos: per match. Rating: first → last read, change.
+Streak: the current run of wins (W) or losses (L).
+)"sv,
+        R"()"sv},
+    {"legacy",
+        "Assists,Demos,Goals,MMR,MVP,Playlist,Playlist ID,Ranked,Saves,Score,Shots,Timestamp,Win\r\n"
+        "1,0,2,1012,1,Ranked Doubles,11,1,1,450,4,2024-03-01 19:02:11,1\r\n"
+        "0,0,1,1180,0,Snow Day, Extra,30,0,1,150,2,2024-03-01 19:14:00,0\r\n"
+        "2,0,0,1175,0,Snow Day, Extra, Weekend,30,0,1,150,2,2024-03-01 19:25:00,0\r\n"
+        "0,0,1,1190,1,\"Snow Day, Extra\",30,0,1,150,2,2024-03-01 19:36:00,1\r\n"sv,
+        R"(4 matches from 2024-03-01 19:02 to 2024-03-01 19:36
+
+Latest session: 2024-03-01 19:02–19:36, 4 matches, 2–2
+  Ranked Doubles   1012 → 1012    0
+  Snow Day, Extra  1180 → 1190  +10
+
+Playlist         Matches  W  L   Win %  Goals  Assists  Saves  Shots  Demos  MVPs  Rating            Peak  Streak
+Snow Day, Extra        3  1  2   33.3%   0.67     0.67   1.00   2.00   0.00     1  1180 → 1190  +10  1190  W1
+Ranked Doubles         1  1  0  100.0%   2.00     1.00   1.00   4.00   0.00     1  1012 → 1012    0  1012  W1
+All playlists          4  2  2   50.0%   1.00     0.75   1.00   2.50   0.00     2  -                    -  W1
+
+Goals, assists, saves, shots, demos: per match. Rating: first → last read, change.
+Streak: the current run of wins (W) or losses (L).
+)"sv,
+        R"()"sv},
+    {"repeated",
+        "Assists,Demos,Goals,MMR,MVP,Playlist,Playlist ID,Ranked,Saves,Score,Shots,Timestamp,Win\n"
+        "1,0,2,1012,1,Ranked Doubles,11,1,1,450,4,2024-03-01 19:02:11,1\n"
+        "0,1,0,1003,0,Ranked Doubles,11,1,2,210,1,2024-03-01 19:10:40,0\n"
+        "Assists,Demos,Goals,MMR,MVP,Playlist,Playlist ID,Ranked,Saves,Score,Shots,Timestamp,Win\n"
+        "2,0,1,1009,0,Ranked Doubles,11,1,0,300,2,,0\n"
+        "0,0,1,1017,0,Ranked Doubles,11,1,3,380,3,2024-03-01 21:30:00,1\n"sv,
+        R"(4 matches from 2024-03-01 19:02 to 2024-03-01 21:30
+
+Latest session: 2024-03-01 21:30, 1 match, 1–0
+  Ranked Doubles  1009 → 1017  +8
+
+Playlist        Matches  W  L  Win %  Goals  Assists  Saves  Shots  Demos  MVPs  Rating           Peak  Streak
+Ranked Doubles        4  2  2  50.0%   1.00     0.75   1.50   2.50   0.25     1  1012 → 1017  +5  1017  W1
+All playlists         4  2  2  50.0%   1.00     0.75   1.50   2.50   0.25     1  -                   -  W1
+
+Goals, assists, saves, shots, demos: per match. Rating: first → last read, change.
+Streak: the current run of wins (W) or losses (L).
+)"sv,
+        R"()"sv},
+    {"broken",
+        "Assists,Demos,Goals,MMR,MVP,Playlist,Playlist ID,Ranked,Saves,Score,Shots,Timestamp,Win\r\n"
+        "1,0,2,1012,1,Ranked Doubles,11,1,1,450,4,2024-03-01 19:02:11,1\r\n"
+        "0,1,0,1003,0,Ranked Doubles,11,1,2,210\r\n"
+        "0,1,0,1003,0,Ranked Doubles,11,1,2,210,1,2024-03-01 19:10:40,yes\r\n"
+        "0,0,1,1001,0,Ranked Doubles,11,1,1,300,2,01/03/2024 19:30,1\r\n"
+        "1,0,1,1010,0,Ranked Doubles,11,1,1,300,0,0,1002,0,Ranked Doubles,11,1,1,200,1,2024-03-01 19:50:00,0\r\n"
+        "1,0,\"1,1010,0,Ranked Doubles,11,1,1,300,2,2024-03-01 19:55:00,1\r\n"
+        "\x00""\x01""garbage\r\n"
+        "0,0,0,1002,0,Ranked Doubles,11,1,1,200,1,2024-03-01 20:05:00,0\r\n"
+        "\r\n"
+        "0,0,1,-2147483648,0,Ranked Doubles,11,1,1,200,1,2024-03-01 20:15:00,1"sv,
+        R"(3 matches from 2024-03-01 19:02 to 2024-03-01 20:15; 6 unreadable rows skipped
+
+Latest session: 2024-03-01 20:05–20:15, 2 matches, 1–1
+  Ranked Doubles  1012 → 1002  -10
+
+Playlist        Matches  W  L  Win %  Goals  Assists  Saves  Shots  Demos  MVPs  Rating            Peak  Streak
+Ranked Doubles        3  2  1  66.7%   1.00     0.33   1.00   2.00   0.00     1  1012 → 1002  -10  1012  W1
+All playlists         3  2  1  66.7%   1.00     0.33   1.00   2.00   0.00     1  -                    -  W1
+
+Goals, assists, saves, shots, demos: per match. Rating: first → last read, change.
+Streak: the current run of wins (W) or losses (L).
+)"sv,
+        R"(vantrelo-report: broken.csv:3: skipped: 10 fields where the header has 13
+vantrelo-report: broken.csv:4: skipped: Win is 'yes', not 0 or 1
+vantrelo-report: broken.csv:5: skipped: Timestamp is '01/03/2024 19:30', not YYYY-MM-DD HH:MM:SS
+vantrelo-report: broken.csv:6: skipped: 22 fields where the header has 13, and the extra ones are not pieces of a playlist title
+vantrelo-report: broken.csv:7: skipped: Goals is '"1', not a number
+vantrelo-report: broken.csv:8: skipped: 1 field where the header has 13
+)"sv},
+    {"extra-column",
+        "Win,Timestamp,Playlist ID,Playlist,MMR,Goals,Region,Assists,Saves,Shots,Demos,MVP,Ranked,Score\r\n"
+        "1,2024-03-01 19:02:11,11,Ranked Doubles,1012,2,EU,1,1,4,0,1,1,450\r\n"
+        "0,2024-03-01 19:10:40,11,Ranked Doubles,1003,0,EU,0,2,1,1,0,1,210\r\n"sv,
+        R"(2 matches from 2024-03-01 19:02 to 2024-03-01 19:10
+
+Latest session: 2024-03-01 19:02–19:10, 2 matches, 1–1
+  Ranked Doubles  1012 → 1003  -9
+
+Playlist        Matches  W  L  Win %  Goals  Assists  Saves  Shots  Demos  MVPs  Rating           Peak  Streak
+Ranked Doubles        2  1  1  50.0%   1.00     0.50   1.50   2.50   0.50     1  1012 → 1003  -9  1012  L1
+All playlists         2  1  1  50.0%   1.00     0.50   1.50   2.50   0.50     1  -                   -  L1
+
+Goals, assists, saves, shots, demos: per match. Rating: first → last read, change.
+Streak: the current run of wins (W) or losses (L).
+)"sv,
+        R"()"sv},
+    {"empty",
+        ""sv,
+        R"(No matches.
+)"sv,
+        R"()"sv},
+    {"header-only",
+        "Assists,Demos,Goals,MMR,MVP,Playlist,Playlist ID,Ranked,Saves,Score,Shots,Timestamp,Win\r\n"sv,
+        R"(No matches.
+)"sv,
+        R"()"sv},
+};
+// clang-format on
+
+void PrintTo(const Fixture& fixture, std::ostream* os) { *os << fixture.name; }
+
+class LogFixture : public testing::TestWithParam<Fixture> {};
+
+TEST_P(LogFixture, GivesTheExactSummary) {
+  const Fixture& fixture = GetParam();
+  testsupport::TempWorkdir dir;
+  const std::string file = std::string(fixture.name) + ".csv";
+  testsupport::writeFileBytes(file, std::string(fixture.log));
+  const reporttest::Outcome run = reporttest::report({file});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, fixture.summary);
+  EXPECT_EQ(run.err, fixture.problems);
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, LogFixture, testing::ValuesIn(kFixtures),
+                         [](const testing::TestParamInfo<Fixture>& param) {
+                           std::string name;
+                           for (const char c : std::string(param.param.name)) {
+                             if (c != '-') name += c;
+                           }
+                           return name;
+                         });
+
+}  // namespace

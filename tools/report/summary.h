@@ -1,0 +1,172 @@
+// The figures a report shows: per playlist and overall, the current streak,
+// and the sessions the matches fall into.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "match_log.h"
+
+namespace vantrelo::report {
+
+struct RatingRange {
+  std::int32_t first;
+  std::int32_t last;
+  std::int32_t peak;
+  std::int64_t change() const {
+    return static_cast<std::int64_t>(last) - first;
+  }
+};
+
+// The run of equal results that the latest match belongs to.
+struct Streak {
+  bool win = false;
+  std::uint64_t length = 0;  // 0: no matches
+};
+
+struct Figures {
+  std::uint64_t matches = 0;
+  std::uint64_t wins = 0;
+  std::uint64_t mvps = 0;
+  std::int64_t goals = 0;
+  std::int64_t assists = 0;
+  std::int64_t saves = 0;
+  std::int64_t shots = 0;
+  std::int64_t demos = 0;
+  std::optional<RatingRange> rating;  // none: no rating read
+  Streak streak;
+
+  std::uint64_t losses() const { return matches - wins; }
+  // Counts the match in; takes its rating when `withRating`.
+  void add(const Match& match, bool withRating) {
+    ++matches;
+    wins += match.win ? 1u : 0u;
+    mvps += match.mvp ? 1u : 0u;
+    goals += match.goals;
+    assists += match.assists;
+    saves += match.saves;
+    shots += match.shots;
+    demos += match.demos;
+    if (streak.length > 0 && streak.win == match.win) {
+      ++streak.length;
+    } else {
+      streak = {match.win, 1};
+    }
+    if (withRating && match.rating != kNoRating) addRating(match.rating);
+  }
+
+ private:
+  void addRating(std::int32_t value);
+};
+
+struct PlaylistSummary {
+  std::int32_t id;
+  std::string name;  // the latest non-empty title, or "Playlist <id>"
+  bool ranked;       // any of its rows was ranked
+  Figures figures;
+};
+
+// A playlist's rating over one session: from the rating after the last match
+// before the session (or, with none before, after the session's first match)
+// to the rating after its last match in the session.
+struct RatingChange {
+  std::size_t playlist;  // index into Summary::playlists
+  std::int32_t from;
+  std::int32_t to;
+  std::int64_t change() const { return static_cast<std::int64_t>(to) - from; }
+};
+
+struct Session {
+  std::int64_t start = kNoTime;  // earliest and latest match end in it
+  std::int64_t end = kNoTime;
+  std::uint64_t matches = 0;
+  std::uint64_t wins = 0;
+  std::vector<RatingChange> ratings;  // in order of first rating
+  std::uint64_t losses() const { return matches - wins; }
+};
+
+struct Summary {
+  std::int64_t firstTime = kNoTime;  // of the matches with a known time
+  std::int64_t lastTime = kNoTime;
+  std::uint64_t skippedRows = 0;
+  std::vector<PlaylistSummary> playlists;  // most played first, then by id
+  Figures overall;                         // without a rating
+  std::vector<Session> sessions;           // oldest first
+};
+
+// Builds a Summary from matches given in time order. Matches whose times are
+// less than `gapSeconds` apart share a session.
+class SummaryBuilder {
+ public:
+  explicit SummaryBuilder(std::int64_t gapSeconds) : gap_(gapSeconds) {}
+  void add(const Match& match, const Playlists& playlists);
+  // A match from before the period summarised (--since): not counted, but
+  // its rating is where the first session's change in its playlist starts.
+  void addEarlier(const Match& match, const Playlists& playlists);
+  Summary finish(const Playlists& playlists, std::uint64_t skippedRows);
+
+ private:
+  std::size_t playlistOf(std::int32_t id);
+  void closeSession();
+
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  static constexpr std::int32_t kFlatIds = 1024;
+
+  std::int64_t gap_;
+  Summary summary_;
+  std::vector<std::size_t> flat_ = std::vector<std::size_t>(kFlatIds, kNone);
+  std::unordered_map<std::int32_t, std::size_t> otherIds_;
+  std::vector<std::uint32_t> titleOf_;  // latest key with a non-empty title
+  std::vector<std::int32_t> lastRating_;
+  std::unordered_map<std::int32_t, std::int32_t> earlierRating_;  // by id
+  std::vector<std::size_t> inSession_;  // each playlist's change, or kNone
+  Session session_;
+  std::int64_t previousTime_ = kNoTime;
+};
+
+Summary summarize(const MatchLog& log, std::int64_t gapSeconds);
+
+struct Filter {
+  std::optional<std::int64_t> since;  // keep matches at or after
+  // Keep matches in any of these playlists: an integer is a playlist id,
+  // anything else a title, compared without regard to ASCII case.
+  std::vector<std::string> playlists;
+};
+
+class MatchFilter {
+ public:
+  explicit MatchFilter(const Filter& filter);
+  // Whether it can refuse any match at all.
+  bool active() const { return since_.has_value() || !wanted_.empty(); }
+  bool keep(const Match& match, const Playlists& playlists);
+  // Whether a match that keep() refused is only too early: in a wanted
+  // playlist, before --since.
+  bool onlyEarlier(const Match& match, const Playlists& playlists);
+  // The --playlist values that no kept match had.
+  std::vector<std::string> unmatched() const;
+
+ private:
+  bool tooEarly(const Match& match) const;
+  // Whether the match is in a wanted playlist; with `note`, it counts for
+  // unmatched().
+  bool wantedPlaylist(const Match& match, const Playlists& playlists,
+                      bool note);
+
+  struct Wanted {
+    std::string value;
+    std::optional<std::int32_t> id;
+    std::vector<signed char> titles;  // per playlist key: 1, 0, -1 unknown
+    bool matched = false;
+  };
+  std::optional<std::int64_t> since_;
+  std::vector<Wanted> wanted_;
+};
+
+// Drops the matches the filter rejects; returns MatchFilter::unmatched().
+std::vector<std::string> applyFilter(MatchLog& log, const Filter& filter);
+
+}  // namespace vantrelo::report
