@@ -110,7 +110,7 @@ TEST(ReportPerformance, TenTimesFasterThanPythonCsvOnAMillionRows) {
 #ifndef REPORT_OPTIMISED_BUILD
   GTEST_SKIP() << "timings mean something only in an optimised build without "
                   "sanitizers (CMAKE_BUILD_TYPE Release or RelWithDebInfo)";
-#else
+#endif
   testsupport::TempWorkdir dir;
   const std::string log = (dir.path() / "log.csv").string();
   writeLog(log);
@@ -124,13 +124,19 @@ TEST(ReportPerformance, TenTimesFasterThanPythonCsvOnAMillionRows) {
                   "' -c 'import sys; print(sys.executable)'");
   ASSERT_FALSE(interpreter.empty()) << "cannot run " << PYTHON3_PATH;
 
-  const double pythonSeconds = secondsToRun("'" + interpreter + "' count.py '" +
-                                            log + "' > python.json");
+  // Each side's best of several runs, taken in turns, so that other work on
+  // the machine weighs on both alike.
+  double pythonSeconds = 1e9;
   double reportSeconds = 1e9;
-  for (int run = 0; run < 3; ++run) {
-    reportSeconds = std::min(
-        reportSeconds, secondsToRun(std::string("'") + REPORT_PATH +
-                                    "' --json '" + log + "' > report.json"));
+  for (int round = 0; round < 3; ++round) {
+    pythonSeconds = std::min(
+        pythonSeconds, secondsToRun("'" + interpreter + "' count.py '" + log +
+                                    "' > python.json"));
+    for (int run = 0; run < 2; ++run) {
+      reportSeconds = std::min(
+          reportSeconds, secondsToRun(std::string("'") + REPORT_PATH +
+                                      "' --json '" + log + "' > report.json"));
+    }
   }
   const double speedUp = pythonSeconds / reportSeconds;
   std::cout << "1,000,000 rows: python csv " << pythonSeconds
@@ -158,7 +164,6 @@ TEST(ReportPerformance, TenTimesFasterThanPythonCsvOnAMillionRows) {
   EXPECT_EQ(fromReport, fromPython);
   EXPECT_GE(speedUp, kRequiredSpeedUp)
       << "python " << pythonSeconds << " s, report " << reportSeconds << " s";
-#endif
 }
 
 }  // namespace

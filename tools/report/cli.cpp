@@ -23,6 +23,7 @@
 #include "civil_time.h"
 #include "match_log.h"
 #include "render.h"
+#include "report.h"
 #include "summary.h"
 
 namespace vantrelo::report {
@@ -146,38 +147,20 @@ int runReport(int argc, const char* const* argv, std::ostream& out,
         ++unshown[problem.file];
       }
     };
-    // The logs are read as one stream of matches, in time order; nothing is
-    // kept per match but a chart's points.
-    Playlists playlists;
-    MergedLogs logs({options.files.begin(), options.files.end()}, playlists,
-                    problems);
-    MatchFilter matchFilter(filter);
-    SummaryBuilder builder(gap * 60);
-    std::vector<ChartPoint> points;
-    const bool chart = !options.chart.empty();
-    const bool filtering = matchFilter.active();
-    Match match;
-    while (logs.next(match)) {
-      if (filtering && !matchFilter.keep(match, playlists)) {
-        if (matchFilter.onlyEarlier(match, playlists)) {
-          builder.addEarlier(match, playlists);
-        }
-        continue;
-      }
-      builder.add(match, playlists);
-      if (chart) addChartPoint(points, match, playlists);
-    }
+    Collected collected =
+        collect({options.files.begin(), options.files.end()}, filter, gap * 60,
+                !options.chart.empty(), problems);
     for (const auto& [file, count] : unshown) {
       err << kProgram << ": " << file << ": " << count
           << " more unreadable rows skipped\n";
     }
-    for (const std::string& missing : matchFilter.unmatched()) {
+    for (const std::string& missing : collected.unmatched) {
       err << kProgram << ": no match in playlist \"" << missing << "\"\n";
     }
-    const Summary summary = builder.finish(playlists, logs.skippedRows());
+    const Summary& summary = collected.summary;
 
-    if (chart) {
-      const std::string svg = ratingChartSvg(points, summary);
+    if (!options.chart.empty()) {
+      const std::string svg = ratingChartSvg(collected.points, summary);
       std::ofstream file(options.chart, std::ios::binary | std::ios::trunc);
       file.write(svg.data(), static_cast<std::streamsize>(svg.size()));
       file.close();
@@ -200,6 +183,10 @@ int runReport(int argc, const char* const* argv, std::ostream& out,
   } catch (const LogError& e) {
     err << kProgram << ": " << e.what() << "\n";
     return kUsageExit;
+  } catch (const std::exception& e) {
+    // Out of memory and the like: said plainly rather than a crash.
+    err << kProgram << ": " << e.what() << "\n";
+    return 1;
   }
 }
 

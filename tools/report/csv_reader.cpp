@@ -23,8 +23,11 @@ constexpr std::size_t kPadding = 16;
 
 }  // namespace
 
-CsvReader::CsvReader(std::FILE* file)
-    : file_(file), buffer_(kBufferBytes + kPadding) {}
+CsvReader::CsvReader(std::FILE* file, std::uint64_t limit, bool atFileStart)
+    : file_(file),
+      remaining_(limit),
+      buffer_(kBufferBytes + kPadding),
+      atStart_(atFileStart) {}
 
 bool CsvReader::fill() {
   if (eof_) return false;
@@ -38,8 +41,11 @@ bool CsvReader::fill() {
     room *= 2;
     buffer_.resize(room + kPadding);
   }
+  const std::size_t want = static_cast<std::size_t>(
+      std::min<std::uint64_t>(room - end_, remaining_));
   const std::size_t read =
-      std::fread(buffer_.data() + end_, 1, room - end_, file_);
+      want == 0 ? 0 : std::fread(buffer_.data() + end_, 1, want, file_);
+  remaining_ -= read;
   if (read == 0) {
     eof_ = true;
     error_ = std::ferror(file_) != 0;
@@ -172,7 +178,10 @@ CsvReader::Parse CsvReader::parseRecord() {
         if (hit == nullptr) break;
         const std::size_t at =
             static_cast<std::size_t>(static_cast<const char*>(hit) - data);
-        if (at + 1 == limit && !eof_) return Parse::kNeedMore;
+        if (at + 1 == limit) {
+          if (!eof_) return Parse::kNeedMore;
+          reachedEnd_ = true;
+        }
         if (at + 1 < limit && data[at + 1] == '"') {
           doubled = true;
           q = at + 2;
@@ -182,21 +191,24 @@ CsvReader::Parse CsvReader::parseRecord() {
         closed = true;
         break;
       }
-      if (!closed && searchLimit == limit && limit < maxEnd && !eof_) {
-        return Parse::kNeedMore;
+      if (!closed && searchLimit == limit && limit < maxEnd) {
+        if (!eof_) return Parse::kNeedMore;
+        reachedEnd_ = true;
       }
       if (closed) {
         const std::size_t after = close + 1;
         std::size_t recordEnd = 0;  // 0: the record goes on after a comma
         bool wellFormed = true;
         if (after == limit) {
-          recordEnd = limit;  // eof_, checked above
+          reachedEnd_ = true;  // eof_, checked above
+          recordEnd = limit;
         } else if (data[after] == ',') {
         } else if (data[after] == '\n') {
           recordEnd = after + 1;
         } else if (data[after] == '\r') {
           if (after + 1 == limit) {
             if (!eof_) return Parse::kNeedMore;
+            reachedEnd_ = true;
             recordEnd = limit;
           } else if (data[after + 1] == '\n') {
             recordEnd = after + 2;
@@ -230,6 +242,7 @@ CsvReader::Parse CsvReader::parseRecord() {
     if (at == scanLimit) {
       if (scanLimit == maxEnd) return Parse::kTooLong;
       if (!eof_) return Parse::kNeedMore;
+      reachedEnd_ = true;
       std::size_t length = at - p;
       if (length > 0 && data[at - 1] == '\r') --length;
       add(data + p, length);
@@ -289,6 +302,7 @@ CsvReader::Result CsvReader::next() {
         begin_ = end_;
         if (!fill()) {
           skipping_ = false;
+          reachedEnd_ = true;
           return error_ ? Result::kReadError : Result::kEnd;
         }
         continue;

@@ -24,8 +24,12 @@ class CsvReader {
  public:
   static constexpr std::size_t kMaxRecordBytes = std::size_t{1} << 20;
 
-  // Reads from `file`, which stays open and owned by the caller.
-  explicit CsvReader(std::FILE* file);
+  // Reads from `file`, which stays open and owned by the caller, at most
+  // `limit` bytes from where it stands. `atFileStart`: a byte order mark
+  // there is skipped.
+  explicit CsvReader(std::FILE* file,
+                     std::uint64_t limit = static_cast<std::uint64_t>(-1),
+                     bool atFileStart = true);
 
   enum class Result {
     kRecord,     // fields() holds the next record
@@ -43,6 +47,13 @@ class CsvReader {
   std::uint64_t line() const { return recordLine_; }
   // Whether the last record ran over more than one line.
   bool spansLines() const { return recordLines_ > 1; }
+  // Whether the end of the input decided how a record or field was read
+  // (a record without a line end, a quote that found no close): what the
+  // bytes after a limit might have read otherwise.
+  bool reachedEnd() const { return reachedEnd_; }
+  // Lines taken so far.
+  std::uint64_t linesRead() const { return nextLine_ - 1; }
+
   // Reads on from the line after the first line of the last record, as if
   // that record had been that one line alone. For a record that turned out
   // to be garbage, so that a stray quote cannot swallow the lines after it.
@@ -66,12 +77,14 @@ class CsvReader {
   }
 
   std::FILE* file_;
+  std::uint64_t remaining_;  // bytes the reader may still take from file_
+  bool reachedEnd_ = false;
   std::vector<char> buffer_;
   std::size_t begin_ = 0;  // first byte not yet read into a record
   std::size_t end_ = 0;    // end of the bytes in buffer_
   bool eof_ = false;
   bool error_ = false;
-  bool atStart_ = true;
+  bool atStart_;
   bool skipping_ = false;  // discarding the rest of a too-long line
   std::uint64_t nextLine_ = 1;
   std::uint64_t recordLine_ = 0;

@@ -203,7 +203,7 @@ class FileCloser {
 class LogReader::Impl {
  public:
   Impl(const std::filesystem::path& path, Playlists& playlists,
-       ProblemSink problems)
+       ProblemSink problems, const LogRange& range)
       : name_(path.string()),
         playlists_(playlists),
         problems_(std::move(problems)) {
@@ -217,8 +217,34 @@ class LogReader::Impl {
       throw LogError(name_ + ": cannot open: " +
                      (errno != 0 ? std::strerror(errno) : "unknown error"));
     }
-    reader_ = std::make_unique<CsvReader>(file_.get());
+    if (range.offset > 0 &&
+        std::fseek(file_.get(), static_cast<long>(range.offset), SEEK_SET) !=
+            0) {
+      throw LogError(name_ + ": cannot read the file: " + std::strerror(errno));
+    }
+    reader_ = std::make_unique<CsvReader>(file_.get(), range.length,
+                                          range.offset == 0);
+    if (!range.header.empty()) {
+      firstHeader_ = range.header;
+      const std::vector<std::string_view> fields(range.header.begin(),
+                                                 range.header.end());
+      setLayout(fields);
+    }
   }
+
+  bool readHeader() {
+    Match ignored;
+    headerOnly_ = true;
+    const bool found = next(ignored);
+    headerOnly_ = false;
+    return found;
+  }
+
+  const std::vector<std::string>& firstHeader() const { return firstHeader_; }
+  bool headerChanged() const { return headerChanged_; }
+  bool reachedEnd() const { return reader_->reachedEnd(); }
+  std::uint64_t linesRead() const { return reader_->linesRead(); }
+  std::int64_t lastTime() const { return lastTime_; }
 
   bool next(Match& match) {
     for (;;) {
@@ -237,7 +263,14 @@ class LogReader::Impl {
       const std::span<const std::string_view> fields = reader_->fields();
       if (blank(fields)) continue;
       if (mayBeHeader(fields) && isHeader(fields)) {
+        if (firstHeader_.empty()) {
+          firstHeader_.assign(fields.begin(), fields.end());
+        } else if (!std::equal(fields.begin(), fields.end(),
+                               firstHeader_.begin(), firstHeader_.end())) {
+          headerChanged_ = true;
+        }
         setLayout(fields);
+        if (headerOnly_) return true;
         continue;
       }
       if (!haveHeader_) {
@@ -453,6 +486,9 @@ class LogReader::Impl {
   std::unique_ptr<CsvReader> reader_;
   Layout layout_{};
   Positions plain_{};  // of the columns in a row as wide as the header
+  std::vector<std::string> firstHeader_;
+  bool headerChanged_ = false;
+  bool headerOnly_ = false;  // readHeader(): stop at the header
   bool haveHeader_ = false;
   std::uint64_t skipped_ = 0;
   std::size_t width_ = 0;  // of the row at hand
@@ -467,8 +503,9 @@ class LogReader::Impl {
 };
 
 LogReader::LogReader(const std::filesystem::path& path, Playlists& playlists,
-                     ProblemSink problems)
-    : impl_(std::make_unique<Impl>(path, playlists, std::move(problems))) {}
+                     ProblemSink problems, const LogRange& range)
+    : impl_(std::make_unique<Impl>(path, playlists, std::move(problems),
+                                   range)) {}
 LogReader::LogReader(LogReader&&) noexcept = default;
 LogReader& LogReader::operator=(LogReader&&) noexcept = default;
 LogReader::~LogReader() = default;
@@ -476,6 +513,14 @@ LogReader::~LogReader() = default;
 bool LogReader::next(Match& match) { return impl_->next(match); }
 
 std::uint64_t LogReader::skippedRows() const { return impl_->skippedRows(); }
+bool LogReader::readHeader() { return impl_->readHeader(); }
+const std::vector<std::string>& LogReader::firstHeader() const {
+  return impl_->firstHeader();
+}
+bool LogReader::headerChanged() const { return impl_->headerChanged(); }
+bool LogReader::reachedEnd() const { return impl_->reachedEnd(); }
+std::uint64_t LogReader::linesRead() const { return impl_->linesRead(); }
+std::int64_t LogReader::lastTime() const { return impl_->lastTime(); }
 
 std::uint32_t Playlists::intern(std::int32_t id, std::string_view title) {
   // Each small id remembers its latest key: an id nearly always comes with

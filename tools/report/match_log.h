@@ -83,11 +83,19 @@ class LogError : public std::runtime_error {
 
 // Reads one log file, a match at a time. An empty file (or one of blank
 // lines) holds no matches and is no error.
+// Part of a file, read as if it were all of it: from `offset` (the start of
+// a line), at most `length` bytes, with `header` taken as read before.
+struct LogRange {
+  std::uint64_t offset = 0;
+  std::uint64_t length = static_cast<std::uint64_t>(-1);
+  std::vector<std::string> header;
+};
+
 class LogReader {
  public:
   // Opens the file; throws LogError when it cannot.
   LogReader(const std::filesystem::path& path, Playlists& playlists,
-            ProblemSink problems);
+            ProblemSink problems, const LogRange& range = LogRange{});
   LogReader(LogReader&&) noexcept;
   LogReader& operator=(LogReader&&) noexcept;
   ~LogReader();
@@ -95,6 +103,18 @@ class LogReader {
   // The next match; false at the end. Throws LogError.
   bool next(Match& match);
   std::uint64_t skippedRows() const;
+
+  // Reads up to the first header row; false when there is none before the
+  // end. Throws LogError for rows before it.
+  bool readHeader();
+  const std::vector<std::string>& firstHeader() const;
+  // A header row with other columns than the first was met.
+  bool headerChanged() const;
+  // See CsvReader::reachedEnd() and linesRead().
+  bool reachedEnd() const;
+  std::uint64_t linesRead() const;
+  // The time the next row without one would take.
+  std::int64_t lastTime() const;
 
  private:
   class Impl;

@@ -122,6 +122,16 @@ void SummaryBuilder::add(const Match& match, const Playlists& playlists) {
   }
 }
 
+void SummaryBuilder::addTotals(std::int32_t id, const Figures& totals) {
+  Figures& figures = summary_.playlists[playlistOf(id)].figures;
+  figures.mvps += totals.mvps;
+  figures.goals += totals.goals;
+  figures.assists += totals.assists;
+  figures.saves += totals.saves;
+  figures.shots += totals.shots;
+  figures.demos += totals.demos;
+}
+
 void SummaryBuilder::addEarlier(const Match& match,
                                 const Playlists& playlists) {
   if (match.rating != kNoRating) {

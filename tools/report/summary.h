@@ -104,6 +104,9 @@ class SummaryBuilder {
  public:
   explicit SummaryBuilder(std::int64_t gapSeconds) : gap_(gapSeconds) {}
   void add(const Match& match, const Playlists& playlists);
+  // Adds to a playlist's totals (goals to demos, MVPs) for matches that
+  // were added without them.
+  void addTotals(std::int32_t id, const Figures& totals);
   // A match from before the period summarised (--since): not counted, but
   // its rating is where the first session's change in its playlist starts.
   void addEarlier(const Match& match, const Playlists& playlists);
