@@ -18,8 +18,8 @@ namespace {
 constexpr std::size_t kMinRead = std::size_t{64} << 10;
 // Grows, up to twice the longest record, only when a record needs it.
 constexpr std::size_t kBufferBytes = std::size_t{256} << 10;
-// Bytes after the data that a 16-byte load may touch but never uses.
-constexpr std::size_t kPadding = 16;
+// Bytes after the data that the 32-byte reads may touch but never use.
+constexpr std::size_t kPadding = 32;
 
 }  // namespace
 
@@ -60,7 +60,7 @@ std::size_t CsvReader::parsePlainLine() {
   const std::size_t limit = std::min(end_, begin_ + kMaxRecordBytes);
   std::size_t fieldStart = begin_;
 #if defined(__SSE2__)
-  // 16 bytes at a time: where the commas, the line end and any quote are.
+  // 32 bytes at a time: where the commas, the line end and any quote are.
   // Locals throughout: stores through the views would otherwise make the
   // compiler reload the members after each one.
   const __m128i comma = _mm_set1_epi8(',');
@@ -84,17 +84,23 @@ std::size_t CsvReader::parsePlainLine() {
   };
   std::size_t block = begin_;
   while (block < limit) {
-    const __m128i bytes =
+    const __m128i low =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + block));
+    const __m128i high =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + block + 16));
     const auto mask = [&](__m128i c) {
-      return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, c)));
+      const auto lowBits =
+          static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, c)));
+      const auto highBits = static_cast<std::uint32_t>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(high, c)));
+      return static_cast<unsigned>(lowBits | highBits << 16);
     };
-    unsigned valid = 0xFFFFu;
-    if (limit - block < 16) valid = (1u << (limit - block)) - 1;
+    unsigned valid = 0xFFFFFFFFu;
+    if (limit - block < 32) valid = (1u << (limit - block)) - 1;
     // Room for a field per byte of the block, so adding needs no check.
-    if (room - out < 17) {
+    if (room - out < 33) {
       const auto used = static_cast<std::size_t>(out - fields_.data());
-      fields_.resize(fields_.size() * 2 + 17);
+      fields_.resize(fields_.size() * 2 + 33);
       out = fields_.data() + used;
       room = fields_.data() + fields_.size();
     }
@@ -147,7 +153,7 @@ std::size_t CsvReader::parsePlainLine() {
       recordLines_ = 1;
       return done(kRecordDone);
     }
-    block += 16;
+    block += 32;
   }
   return done(fieldStart);
 #else

@@ -64,7 +64,7 @@ class CsvReader {
 
   Parse parseRecord();
   // Reads the fields of the record at begin_ up to its end or to the first
-  // quote, 16 bytes at a time where the processor allows. Returns
+  // quote, 32 bytes at a time where the processor allows. Returns
   // kRecordDone when that was the whole record, else where the field that
   // the general parser goes on from starts.
   static constexpr std::size_t kRecordDone = static_cast<std::size_t>(-1);

@@ -522,13 +522,32 @@ bool LogReader::reachedEnd() const { return impl_->reachedEnd(); }
 std::uint64_t LogReader::linesRead() const { return impl_->linesRead(); }
 std::int64_t LogReader::lastTime() const { return impl_->lastTime(); }
 
+namespace {
+
+// a == b for the short texts titles are, without a call for each row.
+bool sameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const std::size_t n = a.size();
+  if (n >= 8 && n <= 16) {
+    std::uint64_t a0 = 0, a1 = 0, b0 = 0, b1 = 0;
+    std::memcpy(&a0, a.data(), 8);
+    std::memcpy(&b0, b.data(), 8);
+    std::memcpy(&a1, a.data() + n - 8, 8);
+    std::memcpy(&b1, b.data() + n - 8, 8);
+    return a0 == b0 && a1 == b1;
+  }
+  return a == b;
+}
+
+}  // namespace
+
 std::uint32_t Playlists::intern(std::int32_t id, std::string_view title) {
   // Each small id remembers its latest key: an id nearly always comes with
   // the same title.
   const bool small = id >= 0 && id < kSmallIds;
   if (small) {
     const std::uint32_t known = byId_[static_cast<std::size_t>(id)];
-    if (known != kNone && keys_[known].title == title) return known;
+    if (known != kNone && sameText(keys_[known].title, title)) return known;
   }
   std::string key = std::to_string(id) + '\n' + std::string(title);
   const auto found = index_.find(key);
