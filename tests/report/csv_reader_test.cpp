@@ -84,8 +84,8 @@ TEST(CsvReader, SkipsAByteOrderMark) {
 }
 
 TEST(CsvReader, QuoteInsideAnUnquotedFieldIsText) {
-  EXPECT_EQ(readAll("1,Rocket \"Labs\",2\r\n").records,
-            (Records{{"1", "Rocket \"Labs\"", "2"}}));
+  EXPECT_EQ(readAll("1,Snow \"Day\",2\r\n").records,
+            (Records{{"1", "Snow \"Day\"", "2"}}));
 }
 
 TEST(CsvReader, MalformedQuotedFieldIsReadUnquoted) {
