@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "evening.h"
 #include "plugin_fixture.h"
 
 namespace {
@@ -68,36 +69,7 @@ TEST_F(PluginTest, FirstMatchCreatesTheLogWithHeaderThenRow) {
 }
 
 TEST_F(PluginTest, AnEveningOfMatchesAccumulatesInOneLog) {
-  struct Match {
-    int playlistId;
-    const char* title;
-    std::uint32_t ranked;
-    std::uint8_t team;
-    int goals, assists, saves, shots, score;
-    std::uint32_t mvp;
-    float rating;
-  };
-  const Match evening[] = {
-      {11, "Ranked Doubles", 1, 0, 2, 1, 1, 4, 480, 1, 1012.4f},
-      {11, "Ranked Doubles", 1, 1, 0, 0, 3, 1, 210, 0, 1003.0f},
-      {6, "Casual Standard", 0, 0, 1, 2, 0, 3, 350, 0, 812.0f},
-      {13, "Ranked Standard, 3v3", 1, 0, 3, 0, 2, 6, 702, 1, 1100.6f},
-  };
-  for (const Match& m : evening) {
-    world.match.playlistId = m.playlistId;
-    world.match.playlistTitle = m.title;
-    world.match.ranked = m.ranked;
-    world.match.playerTeam = m.team;
-    world.match.goals = m.goals;
-    world.match.assists = m.assists;
-    world.match.saves = m.saves;
-    world.match.shots = m.shots;
-    world.match.score = m.score;
-    world.match.mvp = m.mvp;
-    world.setRating(kSteamId, m.playlistId, m.rating);
-    endMatch();
-    world.advance(300.0);
-  }
+  evening::play(world);
   EXPECT_EQ(logWithoutTimes(),
             testsupport::readFileBytes(fs::path(GOLDEN_DIR) / "evening.csv"));
 }

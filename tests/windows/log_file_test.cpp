@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "evening.h"
 #include "host/module.h"
 #include "plugin_fixture.h"
 
@@ -28,23 +29,6 @@ std::size_t count(const std::string& bytes, const std::string& part) {
   return n;
 }
 
-// The evening behind tests/unit/golden/evening.csv, as the unit tests play it.
-struct Match {
-  int playlistId;
-  const char* title;
-  std::uint32_t ranked;
-  std::uint8_t team;
-  int goals, assists, saves, shots, score;
-  std::uint32_t mvp;
-  float rating;
-};
-const Match kEvening[] = {
-    {11, "Ranked Doubles", 1, 0, 2, 1, 1, 4, 480, 1, 1012.4f},
-    {11, "Ranked Doubles", 1, 1, 0, 0, 3, 1, 210, 0, 1003.0f},
-    {6, "Casual Standard", 0, 0, 1, 2, 0, 3, 350, 0, 812.0f},
-    {13, "Ranked Standard, 3v3", 1, 0, 3, 0, 2, 6, 702, 1, 1100.6f},
-};
-
 TEST(ShippedDll, WritesTheGoldenEveningWithCrLfRowEndsOnly) {
   testsupport::TempWorkdir workdir;
   fs::create_directories("bakkesmod/data");
@@ -52,21 +36,7 @@ TEST(ShippedDll, WritesTheGoldenEveningWithCrLfRowEndsOnly) {
   std::string error;
   auto loaded = sim::LoadedPlugin::load(VANTRELO_MODULE_PATH, world, error);
   ASSERT_TRUE(loaded) << error;
-  for (const Match& m : kEvening) {
-    world.match.playlistId = m.playlistId;
-    world.match.playlistTitle = m.title;
-    world.match.ranked = m.ranked;
-    world.match.playerTeam = m.team;
-    world.match.goals = m.goals;
-    world.match.assists = m.assists;
-    world.match.saves = m.saves;
-    world.match.shots = m.shots;
-    world.match.score = m.score;
-    world.match.mvp = m.mvp;
-    world.setRating(world.match.steamId, m.playlistId, m.rating);
-    world.fireEvent(sim::kMatchEndedEvent);
-    world.advance(300.0);
-  }
+  evening::play(world);
   loaded.reset();
 
   const std::string log = testsupport::readFileBytes(
