@@ -202,8 +202,8 @@ void Vantrelo::completeMatch(GameWrapper& game, std::uint64_t steamId,
   if (capture == captures) matchRecord["MMR"] = mmr;
   record["MMR"] = std::move(mmr);
 
+  if (header.empty()) header = csvRow(record, Cells::kNames);
   waiting.push_back({kLogPathPrefix + decimal(steamId) + ".csv",
-                     csvRow(record, Cells::kNames),
                      csvRow(record, Cells::kValues)});
   appendWaitingRows();
 }
@@ -235,7 +235,7 @@ std::string Vantrelo::waitingBytes(const std::string& path,
   std::string bytes;
   for (const Row& row : waiting) {
     if (row.path != path) continue;
-    if (withHeader && bytes.empty()) bytes = row.header;
+    if (withHeader && bytes.empty()) bytes = header;
     bytes += row.values;
   }
   return bytes;
@@ -319,7 +319,6 @@ extern "C" PLUGIN_EXPORT void deleteMe() {
   // Empty the module's owner before the reference goes, so a destructor that
   // runs now already finds no instance.
   BakkesMod::Plugin::PluginOwner released = std::move(instanceOwner);
-  instanceOwner.reset();
 }
 
 extern "C" PLUGIN_EXPORT const BakkesMod::Plugin::PluginRecord exports = {

@@ -49,7 +49,6 @@ class Vantrelo final : public BakkesMod::Plugin::BakkesModPlugin,
 
   struct Row {
     std::string path;
-    std::string header;
     std::string values;
   };
 
@@ -71,6 +70,9 @@ class Vantrelo final : public BakkesMod::Plugin::BakkesModPlugin,
                     const std::string& bytes);
 
   std::deque<Row> waiting;
+  // The header row, made once from the first completed record: every record
+  // has the same columns.
+  std::string header;
   // Counts captures so a completion knows whether `matchRecord` is its match.
   std::uint64_t captures = 0;
   bool hooked = false;
