@@ -123,13 +123,7 @@ void SummaryBuilder::add(const Match& match, const Playlists& playlists) {
 }
 
 void SummaryBuilder::addTotals(std::int32_t id, const Figures& totals) {
-  Figures& figures = summary_.playlists[playlistOf(id)].figures;
-  figures.mvps += totals.mvps;
-  figures.goals += totals.goals;
-  figures.assists += totals.assists;
-  figures.saves += totals.saves;
-  figures.shots += totals.shots;
-  figures.demos += totals.demos;
+  summary_.playlists[playlistOf(id)].figures.addCounts(totals);
 }
 
 void SummaryBuilder::addEarlier(const Match& match,
@@ -149,12 +143,7 @@ Summary SummaryBuilder::finish(const Playlists& playlists,
     const Figures& f = playlist.figures;
     overall.matches += f.matches;
     overall.wins += f.wins;
-    overall.mvps += f.mvps;
-    overall.goals += f.goals;
-    overall.assists += f.assists;
-    overall.saves += f.saves;
-    overall.shots += f.shots;
-    overall.demos += f.demos;
+    overall.addCounts(f);
   }
   for (std::size_t p = 0; p < summary.playlists.size(); ++p) {
     PlaylistSummary& playlist = summary.playlists[p];

@@ -41,6 +41,15 @@ struct Figures {
   Streak streak;
 
   std::uint64_t losses() const { return matches - wins; }
+  // Adds another's MVPs, goals, assists, saves, shots and demos.
+  void addCounts(const Figures& other) {
+    mvps += other.mvps;
+    goals += other.goals;
+    assists += other.assists;
+    saves += other.saves;
+    shots += other.shots;
+    demos += other.demos;
+  }
   // Counts the match in; takes its rating when `withRating`.
   void add(const Match& match, bool withRating) {
     ++matches;
