@@ -7,28 +7,27 @@ cd "$(dirname "$0")/.."
 
 scripts/setup.sh windows
 
+# Configure, build and test one preset.
+preset() {
+  cmake --preset "$1"
+  cmake --build --preset "$1"
+  ctest --preset "$1"
+}
+
 echo "== clang-format"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 echo "== ci: build with warnings as errors, run every test"
-cmake --preset ci
-cmake --build --preset ci
-ctest --preset ci
+preset ci
 
 echo "== asan: AddressSanitizer, UBSan, LeakSanitizer"
-cmake --preset asan
-cmake --build --preset asan
-ctest --preset asan
+preset asan
 
 echo "== fuzz: row encoding under libFuzzer (clang), about a minute from the corpus"
-cmake --preset fuzz
-cmake --build --preset fuzz
-ctest --preset fuzz
+preset fuzz
 
 echo "== mingw: Windows x86-64 cross-build, every test under wine"
-cmake --preset mingw
-cmake --build --preset mingw
-ctest --preset mingw
+preset mingw
 
 echo "== mingw: the Windows and the Linux simhost leave the same log"
 # The bundled evening played by both builds; the logs must match byte for
