@@ -1,11 +1,13 @@
-# AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer for every
-# target, with the standard library's own checks; any report fails the run.
+# AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer, with the
+# standard library's own checks, as an interface target every target links:
+# empty unless VANTRELO_SANITIZE is on; any report fails the run.
 option(VANTRELO_SANITIZE "Build with ASan, UBSan and LSan" OFF)
 
+add_library(vantrelo_sanitizers INTERFACE)
 if(VANTRELO_SANITIZE)
   set(_vantrelo_san -fsanitize=address,undefined -fno-sanitize-recover=all
       -fno-omit-frame-pointer)
-  add_compile_options(${_vantrelo_san})
-  add_link_options(${_vantrelo_san})
-  add_compile_definitions(_GLIBCXX_ASSERTIONS)
+  target_compile_options(vantrelo_sanitizers INTERFACE ${_vantrelo_san})
+  target_link_options(vantrelo_sanitizers INTERFACE ${_vantrelo_san})
+  target_compile_definitions(vantrelo_sanitizers INTERFACE _GLIBCXX_ASSERTIONS)
 endif()

@@ -4,24 +4,17 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "host/plugin.h"
+#include "log_row.h"
+#include "log_writer.h"
 
 class GameWrapper;
 struct DeferredCompletion;
-
-// Column name to value, kept in byte-wise name order: the order of the log.
-using MatchRecord = std::map<std::string, std::string>;
-
-// One log row: the record's column names or its values, in column order,
-// RFC 4180 quoted where needed, ending in CR LF on every platform.
-enum class Cells { kNames, kValues };
-std::string csvRow(const MatchRecord& record, Cells cells);
 
 class Vantrelo final : public BakkesMod::Plugin::BakkesModPlugin,
                        public std::enable_shared_from_this<Vantrelo> {
@@ -29,10 +22,13 @@ class Vantrelo final : public BakkesMod::Plugin::BakkesModPlugin,
   Vantrelo();
   Vantrelo(const Vantrelo&) = delete;
   Vantrelo& operator=(const Vantrelo&) = delete;
-  // Makes one last attempt to append rows that are still waiting.
+  // Finishes as onUnload does, for a host that never called it.
   ~Vantrelo();
 
   void onLoad() override;
+  // Writes the rows of matches still waiting for their rating, which will
+  // never come, and makes one last attempt to append what waits.
+  void onUnload() override;
   void onMatchEnded(std::string eventName);
 
   // The latest qualifying match; "MMR" joins once its completion has run.
@@ -40,39 +36,26 @@ class Vantrelo final : public BakkesMod::Plugin::BakkesModPlugin,
   // Open only while a row is being appended.
   std::ofstream logStream;
 
-  // Rows that could not be appended yet, oldest first; bounded.
-  static constexpr std::size_t kMaxWaitingRows = 1000;
-  std::size_t waitingRows() const { return waiting.size(); }
+  static constexpr std::size_t kMaxWaitingRows = LogWriter::kMaxWaitingRows;
+  // Rows in memory that neither the log nor its pending file could take.
+  std::size_t waitingRows() const { return writer.waitingRows(); }
 
  private:
   friend struct DeferredCompletion;
 
-  struct Row {
-    std::string path;
-    std::string values;
+  // A captured match whose completion has not run yet.
+  struct Awaiting {
+    std::uint64_t steamId;
+    MatchRecord record;
   };
 
   // The DeferredCompletion: adds the rating and appends the match's row.
-  void completeMatch(GameWrapper& game, std::uint64_t steamId, int playlistId,
-                     std::uint64_t capture, MatchRecord record);
-  // Appends every waiting row it can, oldest first, keeping the rest.
-  void appendWaitingRows();
-  // Appends the log's waiting rows in one write; false when it cannot.
-  bool appendToLog(const std::string& path);
-  // Makes a new log holding its waiting rows; false when the log exists
-  // already or cannot be made.
-  bool createLog(const std::string& path);
-  // The log's waiting rows, oldest first, after its header if asked for.
-  std::string waitingBytes(const std::string& path, bool withHeader) const;
-  bool writeAndClose(const std::string& bytes);
-  // Cuts the log back to `from` when what follows is a part of `bytes`.
-  void takeBackPart(const std::string& path, std::uintmax_t from,
-                    const std::string& bytes);
+  void completeMatch(GameWrapper& game, std::uint64_t capture, int playlistId);
+  void finish();
 
-  std::deque<Row> waiting;
-  // The header row, made once from the first completed record: every record
-  // has the same columns.
-  std::string header;
+  LogWriter writer{logStream};
+  // By capture number, so in capture order.
+  std::map<std::uint64_t, Awaiting> awaiting;
   // Counts captures so a completion knows whether `matchRecord` is its match.
   std::uint64_t captures = 0;
   bool hooked = false;

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "Vantrelo.h"
 #include "csv_reader.h"
+#include "log_row.h"
 
 namespace {
 
