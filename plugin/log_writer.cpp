@@ -177,7 +177,12 @@ bool LogWriter::repairPending(std::uint64_t steamId, Log& log) {
   // anything is appended after it.
   const fs::path pending = pendingPath(steamId);
   std::string bytes;
-  if (!readAll(pending, bytes)) return false;
+  if (!readAll(pending, bytes)) {
+    // Removed by hand: nothing left to repair.
+    std::error_code error;
+    if (fs::exists(pending, error) || error) return false;
+    log.pendingExists = false;
+  }
   const std::size_t whole = logfiles::wholeLength(bytes);
   if (whole < bytes.size()) {
     std::error_code error;
@@ -247,7 +252,12 @@ bool LogWriter::mergePending(std::uint64_t steamId, Log& log) {
   }
   std::error_code error;
   fs::rename(pendingPath(steamId), mergingPath(steamId, offset), error);
-  if (error) return false;
+  if (error) {
+    // Removed by hand: there is nothing to merge.
+    if (error != std::errc::no_such_file_or_directory) return false;
+    log.pendingExists = false;
+    return true;
+  }
   log.pendingExists = false;
   log.pendingWhole = true;
   log.merging.push_back({offset, false});
@@ -283,6 +293,8 @@ bool LogWriter::settleMerging(std::uint64_t steamId, Log& log) {
         if (end < 0 || !writeAndClose(path, end, std::string(rest))) {
           return false;
         }
+        // A merge cut short left the log's end mid-row; it ends whole now.
+        log.needsLineEnd = false;
       }
     }
     merging.merged = true;
@@ -301,10 +313,14 @@ void LogWriter::removeMerged(std::uint64_t steamId, Log& log) {
   if (!syncToDisk(logPath(steamId))) return;
   std::erase_if(log.merging, [&](const Merging& merging) {
     if (!merging.merged) return false;
-    std::error_code error;
-    fs::remove(mergingPath(steamId, merging.offset), error);
-    return !error;
+    return removeFile(mergingPath(steamId, merging.offset));
   });
+}
+
+bool LogWriter::removeFile(const fs::path& file) {
+  std::error_code error;
+  fs::remove(file, error);
+  return !error;
 }
 
 std::streamoff LogWriter::openForAppend(const fs::path& file) {

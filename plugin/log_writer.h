@@ -25,6 +25,7 @@ class LogWriter {
                      std::filesystem::path dataDir = logfiles::kDataDir);
   LogWriter(const LogWriter&) = delete;
   LogWriter& operator=(const LogWriter&) = delete;
+  virtual ~LogWriter() = default;
 
   // Queues a data row (CR LF ended) for the log of `steamId`.
   void add(std::uint64_t steamId, std::string row);
@@ -34,6 +35,11 @@ class LogWriter {
   void flush();
 
   std::size_t waitingRows() const { return waiting_.size(); }
+
+ protected:
+  // Removes a merged pending file; true when it is gone. Tests stand in a
+  // file that cannot be removed here.
+  virtual bool removeFile(const std::filesystem::path& file);
 
  private:
   struct Row {

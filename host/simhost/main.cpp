@@ -1,6 +1,7 @@
 // simhost: loads a plugin module through the operating system's loader, as
 // the host does, and plays a scenario of match ends into it.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -9,7 +10,9 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "scenario.h"
@@ -66,21 +69,31 @@ bool readFile(const fs::path& file, std::string& bytes) {
   }
 }
 
-// The CSV logs in a folder, by file name, with their bytes.
+// A module's log files in a folder, by file name, with their bytes: each
+// player's log, "<prefix><Steam ID>.csv", and the pending files beside it,
+// whose names go on after ".csv".
+constexpr std::string_view kLogPrefix = "Vantrelo-Matches-";
+
 std::map<std::string, std::string> readLogs(const fs::path& dir) {
   std::map<std::string, std::string> logs;
   std::error_code error;
   for (fs::directory_iterator it(dir, error), end; !error && it != end;
        it.increment(error)) {
-    if (!it->is_regular_file(error) || it->path().extension() != ".csv") {
+    const std::string name = it->path().filename().string();
+    if (!it->is_regular_file(error) || name.rfind(kLogPrefix, 0) != 0 ||
+        name.find(".csv") == std::string::npos) {
       continue;
     }
     std::string bytes;
-    if (readFile(it->path(), bytes)) {
-      logs[it->path().filename().string()] = std::move(bytes);
-    }
+    if (readFile(it->path(), bytes)) logs[name] = std::move(bytes);
   }
   return logs;
+}
+
+// The Steam ID a log file belongs to, as its name writes it.
+std::string steamIdOf(const std::string& name) {
+  const std::size_t start = kLogPrefix.size();
+  return name.substr(start, name.find(".csv") - start);
 }
 
 // Records in RFC 4180 CSV: a line break inside a quoted field does not end
@@ -137,25 +150,71 @@ void printSummary(const simhost::Session& session, const std::string& module,
         << " hidden as " << dir << '\n';
   }
   const auto after = readLogs(dir);
-  std::vector<std::string> lines;
-  for (const auto& [name, bytes] : after) {
-    const auto old = before.find(name);
-    if (old != before.end() && old->second == bytes) continue;
-    const std::size_t rows = dataRows(bytes);
-    std::ostringstream line;
-    line << "  " << dir << '/' << name << ": " << rows << " data row"
-         << (rows == 1 ? "" : "s");
-    if (old != before.end()) {
-      const std::size_t oldRows = dataRows(old->second);
-      if (rows >= oldRows) line << " (" << rows - oldRows << " new)";
-    }
-    lines.push_back(line.str());
+
+  // Per player: the rows each file gained or lost, and the qualifying
+  // matches that left no row in any of them.
+  struct Player {
+    std::size_t qualified = 0;
+    long long added = 0;
+    std::vector<std::string> lines;
+  };
+  std::map<std::string, Player> players;
+  for (const auto& [steamId, count] : session.qualifiedBySteamId()) {
+    players[std::to_string(steamId)].qualified = count;
   }
-  if (lines.empty()) {
-    out << "log files:  none touched\n";
-  } else {
-    out << "log files:\n";
-    for (const std::string& line : lines) out << line << '\n';
+  std::map<std::string, std::pair<const std::string*, const std::string*>>
+      files;
+  for (const auto& [name, bytes] : before) files[name].first = &bytes;
+  for (const auto& [name, bytes] : after) files[name].second = &bytes;
+  for (const auto& [name, file] : files) {
+    const auto [old, now] = file;
+    if (old != nullptr && now != nullptr && *old == *now) continue;
+    const auto oldRows =
+        static_cast<long long>(old != nullptr ? dataRows(*old) : 0);
+    const auto rows =
+        static_cast<long long>(now != nullptr ? dataRows(*now) : 0);
+    Player& player = players[steamIdOf(name)];
+    player.added += rows - oldRows;
+    std::ostringstream line;
+    line << "    " << dir << '/' << name << ": ";
+    if (now == nullptr) {
+      line << "merged into the log and removed (" << oldRows << " data row"
+           << (oldRows == 1 ? "" : "s") << ")";
+    } else {
+      line << rows << " data row" << (rows == 1 ? "" : "s") << " ("
+           << (rows >= oldRows ? "+" : "") << rows - oldRows << ")";
+    }
+    player.lines.push_back(line.str());
+  }
+
+  if (players.empty()) {
+    out << "log files:  no match qualified, no log file changed\n";
+    return;
+  }
+  out << "log files:\n";
+  for (const auto& [steamId, player] : players) {
+    const long long missing =
+        std::max(0LL, static_cast<long long>(player.qualified) - player.added);
+    out << "  Steam ID " << steamId << ": " << player.qualified
+        << " qualifying match" << (player.qualified == 1 ? "" : "es") << ", "
+        << missing << " with no row on disk\n";
+    for (const std::string& line : player.lines) out << line << '\n';
+    if (missing > 0) {
+      std::cerr << "simhost: " << missing << " qualifying match"
+                << (missing == 1 ? " of Steam ID " + steamId + " has"
+                                 : "es of Steam ID " + steamId + " have")
+                << " no row in any log file.\n";
+    }
+  }
+  for (const auto& [name, bytes] : after) {
+    if (name.find(".csv.pending") == std::string::npos) continue;
+    const std::size_t rows = dataRows(bytes);
+    if (rows == 0) continue;
+    std::cerr << "simhost: " << rows << " row" << (rows == 1 ? "" : "s")
+              << " of Steam ID " << steamIdOf(name) << " wait in " << dir << '/'
+              << name
+              << ", and go into the log at the next match whose row can be "
+                 "appended to it.\n";
   }
 }
 

@@ -47,7 +47,10 @@ void Session::play(const Step& step) {
       const std::size_t before = world_.pendingTimers();
       world_.fireEvent(sim::kMatchEndedEvent);
       ++matchEnds_;
-      if (world_.pendingTimers() > before) ++qualified_;
+      if (world_.pendingTimers() > before) {
+        ++qualified_;
+        ++qualifiedBySteamId_[step.match.steamId];
+      }
       advance(step.seconds);
       break;
     }

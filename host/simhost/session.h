@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -44,6 +46,10 @@ class Session {
   double virtualSeconds() const { return world_.now(); }
   std::size_t matchEnds() const { return matchEnds_; }
   std::size_t qualified() const { return qualified_; }
+  // Qualifying match ends by the Steam ID the game reported for them.
+  const std::map<std::uint64_t, std::size_t>& qualifiedBySteamId() const {
+    return qualifiedBySteamId_;
+  }
   std::size_t reloads() const { return reloads_; }
   std::size_t droppedCompletions() const { return dropped_; }
   bool dataHidden() const { return dataHidden_; }
@@ -65,6 +71,7 @@ class Session {
   double virtualStart_ = 0.0;
   std::size_t matchEnds_ = 0;
   std::size_t qualified_ = 0;
+  std::map<std::uint64_t, std::size_t> qualifiedBySteamId_;
   std::size_t reloads_ = 0;
   std::size_t dropped_ = 0;
   bool dataHidden_ = false;

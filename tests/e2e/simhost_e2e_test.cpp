@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "log_format.h"
 #include "support.h"
 
 #if !defined(_WIN32)
@@ -71,8 +72,7 @@ std::string scenarioFile(const std::string& name) {
 
 // The capture time is the wall clock's; everything else is exact.
 std::string masked(const std::string& bytes) {
-  static const std::regex timestamp(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
-  return std::regex_replace(bytes, timestamp, "<timestamp>");
+  return testsupport::maskTimestamps(bytes, "<timestamp>");
 }
 
 // The regular files of a folder, by name, with their bytes.
@@ -148,35 +148,45 @@ TEST_P(SimhostGolden, LeavesTheGoldenLogsAndSaysSo) {
   expectGoldenLogs("bakkesmod/data", c.name);
 }
 
-const std::string kRows = "  bakkesmod/data/" + std::string(kLogName) + ": ";
+const std::string kRows = "    bakkesmod/data/" + std::string(kLogName) + ": ";
+const std::string kPendingRows =
+    "    bakkesmod/data/" + std::string(kLogName) + ".pending: ";
+const std::string kPlayer = "  Steam ID 76561198000000000: ";
 
 INSTANTIATE_TEST_SUITE_P(
     Scenarios, SimhostGolden,
     ::testing::Values(
         GoldenCase{"gates",
                    {"match ends: 10 played, 3 qualified", "game time:  0:50:00",
-                    kRows + "3 data rows"}},
-        GoldenCase{"values",
-                   {"match ends: 9 played, 9 qualified",
-                    "  bakkesmod/data/Vantrelo-Matches-0.csv: 1 data row",
-                    "  bakkesmod/data/"
-                    "Vantrelo-Matches-18446744073709551615.csv: 1 data row",
-                    // One row holds a quoted line break: still 7 rows.
-                    kRows + "7 data rows"}},
+                    kPlayer + "3 qualifying matches, 0 with no row on disk",
+                    kRows + "3 data rows (+3)"}},
+        GoldenCase{
+            "values",
+            {"match ends: 9 played, 9 qualified",
+             "  Steam ID 0: 1 qualifying match, 0 with no row on disk",
+             "    bakkesmod/data/Vantrelo-Matches-0.csv: 1 data row (+1)",
+             "    bakkesmod/data/"
+             "Vantrelo-Matches-18446744073709551615.csv: 1 data row "
+             "(+1)",
+             // One row holds a quoted line break: still 7 rows.
+             kRows + "7 data rows (+7)"}},
         GoldenCase{"rating_timing",
                    {"match ends: 5 played, 5 qualified", "game time:  0:00:29",
-                    kRows + "5 data rows"}},
+                    kRows + "5 data rows (+5)"}},
         GoldenCase{"reload",
                    {"match ends: 3 played, 3 qualified",
                     "reloads:    1 (1 pending completion dropped)",
-                    kRows + "2 data rows"}},
+                    // The match whose rating the reload cut off keeps its
+                    // row, the rating unknown.
+                    kPlayer + "3 qualifying matches, 0 with no row on disk",
+                    kRows + "3 data rows (+3)"}},
         GoldenCase{
             "data_dir",
-            {"match ends: 4 played, 4 qualified", kRows + "4 data rows"}},
+            {"match ends: 4 played, 4 qualified", kRows + "4 data rows (+4)"}},
         GoldenCase{"onload_twice",
                    {"match ends: 2 played, 2 qualified",
                     "reloads:    1 (0 pending completions dropped)",
-                    kRows + "2 data rows"}}),
+                    kRows + "2 data rows (+2)"}}),
     ByName());
 
 TEST_F(Simhost, PlaysTheBundledEveningWithTheModuleBesideIt) {
@@ -189,7 +199,7 @@ TEST_F(Simhost, PlaysTheBundledEveningWithTheModuleBesideIt) {
   EXPECT_NE(run.out.find("match ends: 12 played, 9 qualified\n"),
             std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find(kRows + "9 data rows\n"), std::string::npos)
+  EXPECT_NE(run.out.find(kRows + "9 data rows (+9)\n"), std::string::npos)
       << run.out;
 
   const fs::path data = "evening/run/bakkesmod/data";
@@ -207,7 +217,7 @@ TEST_F(Simhost, AppendsToALogLeftByAnEarlierRun) {
   ASSERT_EQ(simhost(withModule(quoted(scenarioFile("gates")))).exitCode, 0);
   const Result again = simhost(withModule(quoted(scenarioFile("gates"))));
   ASSERT_EQ(again.exitCode, 0) << again.err;
-  EXPECT_NE(again.out.find(kRows + "6 data rows (3 new)\n"), std::string::npos)
+  EXPECT_NE(again.out.find(kRows + "6 data rows (+3)\n"), std::string::npos)
       << again.out;
 
   // The header once, then both runs' rows.
@@ -217,15 +227,57 @@ TEST_F(Simhost, AppendsToALogLeftByAnEarlierRun) {
   EXPECT_EQ(masked(logsLeft().at(kLogName)), masked(golden + rows));
 }
 
-TEST_F(Simhost, EndingWithTheDataFolderHiddenLosesTheRowAndSaysWhere) {
+TEST_F(Simhost, AFolderInTheLogsPlaceSendsRowsToThePendingFileUntilItGoes) {
+  fs::create_directories(fs::path("bakkesmod/data") / kLogName);
+  const Result held = simhost(withModule(quoted(scenarioFile("gates"))));
+  ASSERT_EQ(held.exitCode, 0) << held.err;
+  EXPECT_NE(
+      held.out.find(kPlayer + "3 qualifying matches, 0 with no row on disk\n"),
+      std::string::npos)
+      << held.out;
+  EXPECT_NE(held.out.find(kPendingRows + "3 data rows (+3)\n"),
+            std::string::npos)
+      << held.out;
+  EXPECT_EQ(held.err,
+            "simhost: 3 rows of Steam ID 76561198000000000 wait in "
+            "bakkesmod/data/" +
+                std::string(kLogName) +
+                ".pending, and go into the log at the next match "
+                "whose row can be appended to it.\n");
+
+  fs::remove(fs::path("bakkesmod/data") / kLogName);
+  const Result again = simhost(withModule(quoted(scenarioFile("gates"))));
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(again.err, "");
+  EXPECT_NE(again.out.find(kRows + "6 data rows (+6)\n"), std::string::npos)
+      << again.out;
+  EXPECT_NE(again.out.find(kPendingRows +
+                           "merged into the log and removed (3 data rows)\n"),
+            std::string::npos)
+      << again.out;
+  // One header, the first run's rows, then the second's; nothing beside it.
+  const std::string golden =
+      testsupport::readFileBytes(fs::path(E2E_GOLDEN_DIR) / "gates" / kLogName);
+  const std::string rows = golden.substr(golden.find("\r\n") + 2);
+  const auto left = logsLeft();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(masked(left.at(kLogName)), masked(golden + rows));
+}
+
+TEST_F(Simhost, EndingWithTheDataFolderHiddenLosesTheRowAndSaysSo) {
   const Result run = simhost(withModule(quoted(scenarioFile("hidden_at_end"))));
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("note:       the scenario ended with bakkesmod/data "
                          "hidden as bakkesmod/data.hidden\n"),
             std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("log files:  none touched\n"), std::string::npos)
+  EXPECT_NE(
+      run.out.find(kPlayer + "1 qualifying match, 1 with no row on disk\n"),
+      std::string::npos)
       << run.out;
+  EXPECT_EQ(run.err,
+            "simhost: 1 qualifying match of Steam ID 76561198000000000 has no "
+            "row in any log file.\n");
   EXPECT_FALSE(fs::exists("bakkesmod/data"));
   EXPECT_TRUE(fs::is_directory("bakkesmod/data.hidden"));
   EXPECT_TRUE(filesIn("bakkesmod/data.hidden").empty());

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/world.h"
+#include "log_format.h"
 #include "support.h"
 
 namespace {
@@ -83,9 +84,7 @@ TEST_F(LoadedModule, LogsAQualifyingMatch) {
   world.advance(6.0);
   const std::string log = testsupport::readFileBytes(
       "bakkesmod/data/Vantrelo-Matches-76561198000000000.csv");
-  EXPECT_EQ(log.substr(0, log.find('\n') + 1),
-            "Assists,Demos,Goals,MMR,MVP,Playlist,Playlist ID,Ranked,Saves,"
-            "Score,Shots,Timestamp,Win\r\n");
+  EXPECT_EQ(log.substr(0, log.find('\n') + 1), testsupport::kLogHeader);
   EXPECT_NE(log.find(",1500,"), std::string::npos) << log;
 }
 

@@ -76,7 +76,9 @@ struct Moment {
 
 class ReloadAt : public Reload, public ::testing::WithParamInterface<Moment> {};
 
-TEST_P(ReloadAt, LeavesExactlyTheRowsThatRanThenTheNewInstancesRows) {
+// A completion the reload cut off never runs; its match is written as the
+// old instance unloads, its rating unknown, so every match is there once.
+TEST_P(ReloadAt, LeavesEveryMatchOnceInOrderThenTheNewInstancesRows) {
   GetParam().before(*this);
   reload();
   // Past every old due time: nothing of the old instance may run now.
@@ -84,7 +86,7 @@ TEST_P(ReloadAt, LeavesExactlyTheRowsThatRanThenTheNewInstancesRows) {
   endMatch(9);
   world.advance(6.0);
   EXPECT_EQ(loggedGoals(), GetParam().expected);
-  // Only the log is left in the folder: no drafts.
+  // Only the log is left in the folder: no pending file.
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& entry :
        fs::directory_iterator("bakkesmod/data")) {
@@ -95,51 +97,51 @@ TEST_P(ReloadAt, LeavesExactlyTheRowsThatRanThenTheNewInstancesRows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Moments, ReloadAt,
-    ::testing::Values(
-        Moment{
-            "RightAfterAMatch", [](Reload& play) { play.endMatch(1); }, {"9"}},
-        Moment{"TwoPendingHalfASecondApart",
-               [](Reload& play) {
-                 play.endMatch(1);
-                 play.world.advance(0.5);
-                 play.endMatch(2);
-               },
-               {"9"}},
-        Moment{"OneRanOnePending",
-               [](Reload& play) {
-                 play.endMatch(1);
-                 play.world.advance(0.5);
-                 play.endMatch(2);
-                 play.world.advance(5.5);
-               },
-               {"1", "9"}},
-        Moment{"AsTheLastFellDue",
-               [](Reload& play) {
-                 play.endMatch(1);
-                 play.world.advance(6.0);
-               },
-               {"1", "9"}},
-        Moment{"WithRowsWaitingAndTheFolderBack",
-               [](Reload& play) {
-                 fs::rename("bakkesmod/data", "bakkesmod/data.hidden");
-                 play.endMatch(1);
-                 play.world.advance(6.0);
-                 play.endMatch(2);
-                 play.world.advance(6.0);
-                 fs::rename("bakkesmod/data.hidden", "bakkesmod/data");
-                 play.endMatch(3);  // pending at the reload
-               },
-               {"1", "2", "9"}}),
+    ::testing::Values(Moment{"RightAfterAMatch",
+                             [](Reload& play) { play.endMatch(1); },
+                             {"1", "9"}},
+                      Moment{"TwoPendingHalfASecondApart",
+                             [](Reload& play) {
+                               play.endMatch(1);
+                               play.world.advance(0.5);
+                               play.endMatch(2);
+                             },
+                             {"1", "2", "9"}},
+                      Moment{"OneRanOnePending",
+                             [](Reload& play) {
+                               play.endMatch(1);
+                               play.world.advance(0.5);
+                               play.endMatch(2);
+                               play.world.advance(5.5);
+                             },
+                             {"1", "2", "9"}},
+                      Moment{"AsTheLastFellDue",
+                             [](Reload& play) {
+                               play.endMatch(1);
+                               play.world.advance(6.0);
+                             },
+                             {"1", "9"}},
+                      Moment{"WithRowsWaitingAndTheFolderBack",
+                             [](Reload& play) {
+                               fs::rename("bakkesmod/data",
+                                          "bakkesmod/data.hidden");
+                               play.endMatch(1);
+                               play.world.advance(6.0);
+                               play.endMatch(2);
+                               play.world.advance(6.0);
+                               fs::rename("bakkesmod/data.hidden",
+                                          "bakkesmod/data");
+                               play.endMatch(3);  // pending at the reload
+                             },
+                             {"1", "2", "3", "9"}}),
     [](const ::testing::TestParamInfo<Moment>& c) { return c.param.name; });
 
 TEST_F(Reload, ManyTimesInARowLogsEachMatchOnce) {
   std::vector<std::string> expected;
   for (int goals = 1; goals <= 20; ++goals) {
     endMatch(goals);
-    if (goals % 2 == 0) {
-      world.advance(6.0);
-      expected.push_back(std::to_string(goals));
-    }
+    if (goals % 2 == 0) world.advance(6.0);
+    expected.push_back(std::to_string(goals));
     reload();
   }
   EXPECT_EQ(loggedGoals(), expected);

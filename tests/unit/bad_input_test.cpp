@@ -52,7 +52,7 @@ void expectLog(const std::string& bytes, const std::vector<Fields>& rows) {
   }
   ASSERT_EQ(records.size(), rows.size() + 1);
   EXPECT_EQ(records[0], kColumns);
-  static const std::regex timestamp(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
+  static const std::regex timestamp(testsupport::kTimestampPattern);
   for (std::size_t r = 0; r < rows.size(); ++r) {
     Fields got = records[r + 1];
     ASSERT_EQ(got.size(), kColumns.size()) << "row " << r;

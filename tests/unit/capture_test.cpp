@@ -154,7 +154,7 @@ TEST_F(PluginTest, CaptureSetsTheTwelveColumnsFromTheHost) {
   MatchRecord record = plugin->matchRecord;
   ASSERT_EQ(record.count("Timestamp"), 1u);
   EXPECT_TRUE(std::regex_match(record["Timestamp"],
-                               std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")))
+                               std::regex(testsupport::kTimestampPattern)))
       << record["Timestamp"];
   record.erase("Timestamp");
   EXPECT_EQ(record, (MatchRecord{{"Win", "1"},

@@ -77,11 +77,52 @@ TEST_F(PluginTest, CallbacksArrivingAfterTheInstanceIsGoneDoNothing) {
   // A host that forgot to drop the plugin's hook and timer.
   deleteMe();
   plugin = nullptr;
+  // The release wrote the waiting match, its rating unknown; what arrives
+  // after it adds nothing.
+  const std::string written = logWithoutTimes();
+  EXPECT_EQ(written,
+            std::string(kHeader) +
+                "0,0,0,-2147483648,0,Ranked Doubles,11,1,0,0,0,T,1\r\n");
   world.advance(6.0);
   endMatch();
   world.runPending();
-  EXPECT_FALSE(std::filesystem::exists(logPath()));
+  EXPECT_EQ(logWithoutTimes(), written);
   EXPECT_EQ(world.hookCount(sim::kMatchEndedEvent), 1u);
 }
+
+struct Unload {
+  const char* name;
+  bool callsOnUnload;  // a host that skips onUnload only releases
+  friend void PrintTo(const Unload& c, std::ostream* os) { *os << c.name; }
+};
+
+class UnloadSoonAfterAMatch : public PluginTest,
+                              public ::testing::WithParamInterface<Unload> {};
+
+// The game closed, or the plugin reloaded, within six seconds of the end of
+// the evening's last matches: their ratings never come, their rows still do.
+TEST_P(UnloadSoonAfterAMatch, WritesItsRowWithTheRatingUnknownInCaptureOrder) {
+  world.setRating(kSteamId, 11, 1000.0f);
+  world.match.goals = 1;
+  playMatch();
+  world.match.goals = 2;
+  endMatch();
+  world.advance(0.5);
+  world.match.goals = 3;
+  endMatch();
+  world.advance(1.0);
+  if (GetParam().callsOnUnload) plugin->onUnload();
+  stop();
+  EXPECT_EQ(logWithoutTimes(),
+            std::string(kHeader) +
+                "0,0,1,1000,0,Ranked Doubles,11,1,0,0,0,T,1\r\n"
+                "0,0,2,-2147483648,0,Ranked Doubles,11,1,0,0,0,T,1\r\n"
+                "0,0,3,-2147483648,0,Ranked Doubles,11,1,0,0,0,T,1\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, UnloadSoonAfterAMatch,
+                         ::testing::Values(Unload{"OnUnloadThenRelease", true},
+                                           Unload{"ReleaseOnly", false}),
+                         ByName());
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The match log: its path, header and rows, field quoting, the rating text,
 // and rows that wait in memory while the log cannot be appended to.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -59,7 +60,7 @@ TEST_F(PluginTest, FirstMatchCreatesTheLogWithHeaderThenRow) {
                                    "T,1\r\n");
   EXPECT_EQ(plugin->matchRecord["MMR"], "1234");
   EXPECT_EQ(plugin->matchRecord.size(), 13u);
-  // The log is made whole and linked into place; nothing else is left.
+  // Nothing but the log: no pending file when the log takes the row.
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator("bakkesmod/data")) {
     files.push_back(entry.path().filename());
@@ -105,7 +106,12 @@ INSTANTIATE_TEST_SUITE_P(
         Existing{"FileWithRows", true, PluginTest::kHeader + kOlder,
                  PluginTest::kHeader + kOlder + kRow},
         Existing{"FileWithoutHeaderKeepsItsRowsFirst", true, kOlder,
-                 kOlder + kRow}),
+                 kOlder + kRow},
+        // Edited by hand: the player's last line keeps every byte and gets
+        // its line end before the new row.
+        Existing{"FileWithoutLastLineEnd", true,
+                 PluginTest::kHeader + kOlder.substr(0, kOlder.size() - 2),
+                 PluginTest::kHeader + kOlder + kRow}),
     ByName());
 
 struct RatingCase {
@@ -219,9 +225,33 @@ class LogUnavailable : public PluginTest {
       playMatch();
     }
   }
-  std::vector<std::string> loggedGoals() {
+  std::vector<std::string> loggedGoals() { return goalsIn(log()); }
+  std::vector<std::string> pendingGoals() {
+    return goalsIn(testsupport::readFileBytes(pendingPath()));
+  }
+  // The goals in every pending file of the log, a merge's included, sorted.
+  std::vector<std::string> pendingFileGoals() {
     std::vector<std::string> goals;
-    const auto rows = rowsOf(log());
+    for (const auto& entry : fs::directory_iterator("bakkesmod/data")) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind(fs::path(pendingPath()).filename().string(), 0) != 0 ||
+          !entry.is_regular_file()) {
+        continue;
+      }
+      for (std::string& g : goalsIn(testsupport::readFileBytes(entry.path()))) {
+        goals.push_back(std::move(g));
+      }
+    }
+    std::sort(goals.begin(), goals.end());
+    return goals;
+  }
+  static std::string pendingPath(std::uint64_t steamId = kSteamId) {
+    return logPath(steamId) + ".pending";
+  }
+  // The goals of each data row, after checking the header.
+  static std::vector<std::string> goalsIn(const std::string& bytes) {
+    std::vector<std::string> goals;
+    const auto rows = rowsOf(bytes);
     for (std::size_t i = 1; i < rows.size(); ++i) {
       goals.push_back(fieldsOf(rows[i]).at(kGoals));
     }
@@ -241,26 +271,35 @@ TEST_F(LogUnavailable, RowsWaitWhileTheDataDirectoryIsMissing) {
   EXPECT_EQ(plugin->waitingRows(), 0u);
 }
 
-TEST_F(LogUnavailable, RowsWaitWhileADirectoryStandsWhereTheLogShouldBe) {
+TEST_F(LogUnavailable, ADirectoryInTheLogsPlaceSendsRowsToThePendingFile) {
   playGoals(1, 1);
   fs::rename(logPath(), "kept.csv");
   fs::create_directory(logPath());
   playGoals(2, 3);
+  EXPECT_EQ(plugin->waitingRows(), 0u);
+  EXPECT_EQ(pendingGoals(), (std::vector<std::string>{"2", "3"}));
   fs::remove(logPath());
   fs::rename("kept.csv", logPath());
   playGoals(4, 4);
   EXPECT_EQ(loggedGoals(), (std::vector<std::string>{"1", "2", "3", "4"}));
+  EXPECT_FALSE(fs::exists(pendingPath()));
 }
 
 #if !defined(_WIN32)
-TEST_F(LogUnavailable, AFullDiskLeavesNoPartOfARowAndTheRowsGoLater) {
+// The log opens but takes no byte: the rows go to the pending file whole,
+// and into the log once it takes them again.
+TEST_F(LogUnavailable, AFullDiskUnderTheLogLeavesNoPartOfARowInIt) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   fs::create_symlink("/dev/full", logPath());
   playGoals(1, 2);
-  EXPECT_EQ(plugin->waitingRows(), 2u);
+  EXPECT_EQ(plugin->waitingRows(), 0u);
+  // Each completion tries to merge first, so the rows may sit in a pending
+  // file caught in a merge as well as in the pending file.
+  EXPECT_EQ(pendingFileGoals(), (std::vector<std::string>{"1", "2"}));
   fs::remove(logPath());
   playGoals(3, 3);
   EXPECT_EQ(loggedGoals(), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_TRUE(pendingFileGoals().empty());
 }
 #endif
 
@@ -290,6 +329,7 @@ TEST_F(LogUnavailable, ABrokenLogDoesNotHoldBackAnotherPlayersLog) {
   playGoals(1, 1);
   fs::rename(logPath(5), "kept.csv");
   fs::create_directory(logPath(5));
+  fs::create_directory(pendingPath(5));
   playGoals(2, 2);
   world.match.steamId = kSteamId;
   playGoals(3, 3);

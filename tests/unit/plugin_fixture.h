@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <regex>
 #include <string>
 
 #include "Vantrelo.h"
 #include "host/world.h"
 #include "host/wrappers.h"
+#include "log_format.h"
 #include "support.h"
 
 // Names a parameterised case after its `name` field.
@@ -27,9 +27,7 @@ class PluginTest : public ::testing::Test {
  public:
   static constexpr int kOwner = 1;
   static constexpr std::uint64_t kSteamId = 76561198000000000ULL;
-  static constexpr const char* kHeader =
-      "Assists,Demos,Goals,MMR,MVP,Playlist,Playlist ID,Ranked,Saves,Score,"
-      "Shots,Timestamp,Win\r\n";
+  static constexpr const char* kHeader = testsupport::kLogHeader;
 
  protected:
   PluginTest() {
@@ -74,8 +72,7 @@ class PluginTest : public ::testing::Test {
 
   // The log with each timestamp replaced by "T", once it has the right form.
   static std::string logWithoutTimes(std::uint64_t steamId = kSteamId) {
-    static const std::regex timestamp(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
-    return std::regex_replace(log(steamId), timestamp, "T");
+    return testsupport::maskTimestamps(log(steamId), "T");
   }
 
   testsupport::TempWorkdir workdir;

@@ -45,8 +45,7 @@ TEST(ShippedDll, WritesTheGoldenEveningWithCrLfRowEndsOnly) {
   EXPECT_EQ(log.find("\r\r\n"), std::string::npos);
   EXPECT_EQ(count(log, "\r\n"), 5u);
   EXPECT_EQ(count(log, "\n"), 5u);
-  static const std::regex timestamp(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
-  EXPECT_EQ(std::regex_replace(log, timestamp, "T"),
+  EXPECT_EQ(testsupport::maskTimestamps(log, "T"),
             testsupport::readFileBytes(fs::path(GOLDEN_DIR) / "evening.csv"));
 }
 

@@ -1,0 +1,351 @@
+// The log writer on its own, over files a stop or a damaged disk can leave:
+// pending files, pending files caught in a merge, cut rows, a log edited by
+// hand. Whatever the start, every row ends up in the log once, in order.
+#include "log_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "log_files.h"
+#include "log_format.h"
+#include "support.h"
+
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint64_t kSteamId = 76561198000000000ULL;
+const fs::path kData = "bakkesmod/data";
+const std::string kHeader = testsupport::kLogHeader;
+const std::string kLog = "Vantrelo-Matches-76561198000000000.csv";
+const std::string kPending = kLog + ".pending";
+
+std::string row(int goals) {
+  return "0,0," + std::to_string(goals) +
+         ",1000,0,Ranked Doubles,11,1,0,0,0,2026-12-15 13:18:25,1\r\n";
+}
+
+// A row whose title holds a line break, so a cut inside it cuts inside
+// quotes.
+const std::string kQuotedRow =
+    "0,0,7,1000,0,\"Two\r\nLines\",11,1,0,0,0,2026-12-15 13:18:25,1\r\n";
+
+std::string merging(std::size_t offset) {
+  return kLog + ".pending-" + std::to_string(offset);
+}
+
+std::map<std::string, std::string> filesIn(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    files[entry.path().filename().string()] =
+        testsupport::readFileBytes(entry.path());
+  }
+  return files;
+}
+
+class LogWriterTest : public ::testing::Test {
+ protected:
+  LogWriterTest() { fs::create_directories(kData); }
+
+  void write(const std::string& name, const std::string& bytes) {
+    testsupport::writeFileBytes(kData / name, bytes);
+  }
+
+  testsupport::TempWorkdir workdir;
+  std::ofstream stream;
+};
+
+struct FileState {
+  const char* name;
+  std::map<std::string, std::string> files;  // in the data folder
+  std::string newRows;                       // the next completion's rows
+  std::string log;                           // the log afterwards
+  friend void PrintTo(const FileState& c, std::ostream* os) { *os << c.name; }
+};
+
+class LogWriterStart : public LogWriterTest,
+                       public ::testing::WithParamInterface<FileState> {};
+
+TEST_P(LogWriterStart, EndsWithEveryRowInTheLogOnceAndNothingBesideIt) {
+  for (const auto& [name, bytes] : GetParam().files) write(name, bytes);
+  LogWriter writer(stream);
+  writer.add(kSteamId, GetParam().newRows);
+  writer.flush();
+  EXPECT_EQ(writer.waitingRows(), 0u);
+  EXPECT_EQ(filesIn(kData),
+            (std::map<std::string, std::string>{{kLog, GetParam().log}}));
+}
+
+// What a reader that leaves the files alone counts: the same rows, before
+// the new ones (and the line end the writer adds before them).
+TEST_P(LogWriterStart, ReadersSettleTheFilesAsTheWriterDoes) {
+  std::string log;
+  std::vector<logfiles::MergingFile> mergingFiles;
+  const std::string* pending = nullptr;
+  for (const auto& [name, bytes] : GetParam().files) {
+    const auto file = logfiles::parseName(name);
+    ASSERT_TRUE(file) << name;
+    if (file->kind == logfiles::Kind::kLog) log = bytes;
+    if (file->kind == logfiles::Kind::kPending) pending = &bytes;
+    if (file->kind == logfiles::Kind::kMerging) {
+      mergingFiles.emplace_back(file->offset, bytes);
+    }
+  }
+  std::string settled = logfiles::settledLog(log, mergingFiles, pending);
+  if (logfiles::needsLineEnd(settled)) settled += "\r\n";
+  const std::string& expected = GetParam().log;
+  const std::size_t before = expected.size() - GetParam().newRows.size();
+  EXPECT_EQ(settled,
+            settled.empty() ? std::string() : expected.substr(0, before));
+}
+
+const std::string kLogBytes = kHeader + row(1);
+const std::size_t kEnd = kLogBytes.size();
+
+INSTANTIATE_TEST_SUITE_P(
+    States, LogWriterStart,
+    ::testing::Values(
+        FileState{"LogOnly", {{kLog, kLogBytes}}, row(3), kLogBytes + row(3)},
+        FileState{
+            "PendingNotYetMerged",
+            {{kLog, kLogBytes}, {kPending, kHeader + row(2) + kQuotedRow}},
+            row(3),
+            kLogBytes + row(2) + kQuotedRow + row(3)},
+        FileState{"PendingAndNoLog",
+                  {{kPending, kHeader + row(2)}},
+                  row(3),
+                  kHeader + row(2) + row(3)},
+        FileState{"MergeStoppedWithAllRowsInTheLog",
+                  {{kLog, kLogBytes + row(2) + kQuotedRow},
+                   {merging(kEnd), kHeader + row(2) + kQuotedRow}},
+                  row(3),
+                  kLogBytes + row(2) + kQuotedRow + row(3)},
+        FileState{"MergeStoppedWithTheFirstPartInTheLog",
+                  {{kLog, kLogBytes + row(2) + kQuotedRow.substr(0, 20)},
+                   {merging(kEnd), kHeader + row(2) + kQuotedRow}},
+                  row(3),
+                  kLogBytes + row(2) + kQuotedRow + row(3)},
+        FileState{"MergeStoppedBeforeAnyRowReachedTheLog",
+                  {{kLog, kLogBytes}, {merging(kEnd), kHeader + row(2)}},
+                  row(3),
+                  kLogBytes + row(2) + row(3)},
+        FileState{"MergeIntoANewLogStoppedBeforeItsHeader",
+                  {{merging(0), kHeader + row(2)}},
+                  row(3),
+                  kHeader + row(2) + row(3)},
+        FileState{"MergeStoppedAndNewerRowsPending",
+                  {{kLog, kLogBytes},
+                   {merging(kEnd), kHeader + row(2)},
+                   {kPending, kHeader + row(3)}},
+                  row(4),
+                  kLogBytes + row(2) + row(3) + row(4)},
+        FileState{
+            "PendingWithItsLastRowCut",
+            {{kLog, kLogBytes}, {kPending, kHeader + row(2) + "0,0,3,10"}},
+            row(4),
+            kLogBytes + row(2) + row(4)},
+        FileState{"PendingCutInsideAQuotedLineBreak",
+                  {{kLog, kLogBytes},
+                   {kPending, kHeader + row(2) + kQuotedRow.substr(0, 22)}},
+                  row(4),
+                  kLogBytes + row(2) + row(4)},
+        FileState{"PendingWithATailOfNulBytes",
+                  {{kLog, kLogBytes},
+                   {kPending, kHeader + row(2) + std::string(512, '\0')}},
+                  row(3),
+                  kLogBytes + row(2) + row(3)},
+        FileState{"PendingEmpty",
+                  {{kLog, kLogBytes}, {kPending, ""}},
+                  row(3),
+                  kLogBytes + row(3)},
+        FileState{"PendingWithItsHeaderCut",
+                  {{kLog, kLogBytes}, {kPending, kHeader.substr(0, 12)}},
+                  row(3),
+                  kLogBytes + row(3)},
+        FileState{"LogWithoutItsLastLineEnd",
+                  {{kLog, kHeader + row(1).substr(0, row(1).size() - 2)}},
+                  row(3),
+                  kLogBytes + row(3)},
+        FileState{"LogWithoutItsLastLineEndAndPending",
+                  {{kLog, kHeader + row(1).substr(0, row(1).size() - 2)},
+                   {kPending, kHeader + row(2)}},
+                  row(3),
+                  kLogBytes + row(2) + row(3)}),
+    [](const ::testing::TestParamInfo<FileState>& c) { return c.param.name; });
+
+// Stands in for a pending file that cannot be removed (held open by a
+// program that shares no deleting, say) while `stuck` is set.
+class StuckRemoval : public LogWriter {
+ public:
+  using LogWriter::LogWriter;
+  bool stuck = true;
+
+ protected:
+  bool removeFile(const fs::path& file) override {
+    return !stuck && LogWriter::removeFile(file);
+  }
+};
+
+TEST_F(LogWriterTest, AMergedFileThatCannotGoIsNeverMergedTwice) {
+  write(kLog, kLogBytes);
+  write(kPending, kHeader + row(2));
+  {
+    StuckRemoval writer(stream);
+    writer.add(kSteamId, row(3));
+    writer.flush();
+    writer.add(kSteamId, row(4));
+    writer.flush();
+    // At unload the removal fails once more; the game then closes.
+    writer.flush();
+  }
+  EXPECT_EQ(filesIn(kData), (std::map<std::string, std::string>{
+                                {kLog, kLogBytes + row(2) + row(3) + row(4)},
+                                {merging(kEnd), kHeader + row(2)}}));
+  // The next game settles the file by the log's bytes and removes it.
+  LogWriter next(stream);
+  next.add(kSteamId, row(5));
+  next.flush();
+  EXPECT_EQ(filesIn(kData),
+            (std::map<std::string, std::string>{
+                {kLog, kLogBytes + row(2) + row(3) + row(4) + row(5)}}));
+}
+
+TEST_F(LogWriterTest, AMergedFileThatCouldNotGoIsRemovedWithALaterRow) {
+  write(kLog, kLogBytes);
+  write(kPending, kHeader + row(2));
+  StuckRemoval writer(stream);
+  writer.add(kSteamId, row(3));
+  writer.flush();
+  ASSERT_TRUE(fs::exists(kData / merging(kEnd)));
+  writer.stuck = false;
+  writer.add(kSteamId, row(4));
+  writer.flush();
+  EXPECT_EQ(filesIn(kData), (std::map<std::string, std::string>{
+                                {kLog, kLogBytes + row(2) + row(3) + row(4)}}));
+}
+
+#if !defined(_WIN32)
+// A file-size limit makes a write stop part-way, as a disk that fills up in
+// the middle of one does. Run in a child process, which the limit stays in.
+struct PartWrite {
+  const char* name;
+  bool logIsADirectory;  // so the rows go to the pending file
+  const char* target;    // the file at the limit
+  std::size_t waiting;   // rows in memory after the failed append
+  friend void PrintTo(const PartWrite& c, std::ostream* os) { *os << c.name; }
+};
+
+class LogWriterAtTheLimit : public LogWriterTest,
+                            public ::testing::WithParamInterface<PartWrite> {};
+
+TEST_P(LogWriterAtTheLimit, TakesBackThePartOfARowThatGotIn) {
+  const PartWrite& c = GetParam();
+  const std::string target = c.target;
+  std::string full = kHeader;
+  while (full.size() < 4000) full += row(1);
+  if (c.logIsADirectory) {
+    fs::create_directory(kData / kLog);
+  }
+  write(target, full);
+  const std::size_t limit = full.size() + row(2).size() / 2;
+
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit cap{limit, limit};
+    if (setrlimit(RLIMIT_FSIZE, &cap) != 0) _exit(3);
+    std::ofstream childStream;
+    LogWriter writer(childStream);
+    writer.add(kSteamId, row(2));
+    writer.add(kSteamId, row(3));
+    writer.flush();
+    _exit(writer.waitingRows() == c.waiting ? 0 : 4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "3: no limit, 4: rows not where due";
+
+  // The file at the limit holds no part of the rows.
+  EXPECT_EQ(testsupport::readFileBytes(kData / target), full);
+  if (!c.logIsADirectory) {
+    // The pending file took them in one piece.
+    EXPECT_EQ(testsupport::readFileBytes(kData / kPending),
+              kHeader + row(2) + row(3));
+    LogWriter writer(stream);
+    writer.add(kSteamId, row(4));
+    writer.flush();
+    EXPECT_EQ(filesIn(kData), (std::map<std::string, std::string>{
+                                  {kLog, full + row(2) + row(3) + row(4)}}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LogWriterAtTheLimit,
+    ::testing::Values(
+        PartWrite{"Log", false, "Vantrelo-Matches-76561198000000000.csv", 0},
+        PartWrite{"PendingFile", true,
+                  "Vantrelo-Matches-76561198000000000.csv.pending", 2}),
+    [](const ::testing::TestParamInfo<PartWrite>& c) { return c.param.name; });
+#endif
+
+struct NameCase {
+  const char* name;
+  const char* fileName;
+  std::optional<logfiles::FileName> expected;
+  friend void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LogFileName : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(LogFileName, IsTheLogAPendingFileOrNoneOfThem) {
+  const auto parsed = logfiles::parseName(GetParam().fileName);
+  ASSERT_EQ(parsed.has_value(), GetParam().expected.has_value());
+  if (!parsed) return;
+  EXPECT_EQ(parsed->kind, GetParam().expected->kind);
+  EXPECT_EQ(parsed->steamId, GetParam().expected->steamId);
+  EXPECT_EQ(parsed->offset, GetParam().expected->offset);
+}
+
+using logfiles::Kind;
+constexpr std::uint64_t kMaxId = 18446744073709551615ULL;
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, LogFileName,
+    ::testing::Values(
+        NameCase{"Log", "Vantrelo-Matches-7.csv",
+                 logfiles::FileName{Kind::kLog, 7, 0}},
+        NameCase{"LargestId", "Vantrelo-Matches-18446744073709551615.csv",
+                 logfiles::FileName{Kind::kLog, kMaxId, 0}},
+        NameCase{"Pending", "Vantrelo-Matches-0.csv.pending",
+                 logfiles::FileName{Kind::kPending, 0, 0}},
+        NameCase{"Merging", "Vantrelo-Matches-7.csv.pending-1234",
+                 logfiles::FileName{Kind::kMerging, 7, 1234}},
+        NameCase{"IdTooLarge", "Vantrelo-Matches-18446744073709551616.csv",
+                 std::nullopt},
+        NameCase{"LeadingZero", "Vantrelo-Matches-07.csv", std::nullopt},
+        NameCase{"NoId", "Vantrelo-Matches-.csv", std::nullopt},
+        NameCase{"NotANumber", "Vantrelo-Matches-abc.csv", std::nullopt},
+        NameCase{"OldDraft", "Vantrelo-Matches-7.csv.new-123", std::nullopt},
+        NameCase{"MergingWithoutOffset", "Vantrelo-Matches-7.csv.pending-",
+                 std::nullopt},
+        NameCase{"OtherSuffix", "Vantrelo-Matches-7.csv.bak", std::nullopt},
+        NameCase{"OtherPlugin", "Other-Matches-7.csv", std::nullopt}),
+    [](const ::testing::TestParamInfo<NameCase>& c) { return c.param.name; });
+
+}  // namespace
