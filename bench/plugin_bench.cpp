@@ -1,6 +1,6 @@
 // Cost of the capture and the completion on the game thread, each measured
-// beside its floor in the same run: the host calls alone, and a bare POSIX
-// append of the same bytes.
+// beside its floor in the same run: the host calls alone, and the job's own
+// file work (open for appending, learn the size, one write, one close).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -138,7 +138,42 @@ void BM_Completion(benchmark::State& state) {
 }
 BENCHMARK(BM_Completion)->Arg(0)->Arg(10'000)->Arg(1'000'000)->UseManualTime();
 
-// The floor: open for appending, one write of the same bytes, close.
+// The log writer alone, one row on an existing log: what the completion
+// costs beyond the rating and the timer.
+void BM_WriterAppend(benchmark::State& state) {
+  Session session;
+  prefillLog(10'000);
+  std::ofstream stream;
+  LogWriter writer(stream);
+  const std::string row = typicalRow();
+  for (auto _ : state) {
+    timeOnly(state, [&] {
+      writer.add(76561198000000000ULL, row);
+      writer.flush();
+    });
+  }
+}
+BENCHMARK(BM_WriterAppend)->UseManualTime();
+
+// The job's floor: what appending a row needs at the least. Open for
+// appending, learn the size (for the header of a new or empty log), one
+// write of the same bytes, close.
+void BM_JobFloor(benchmark::State& state) {
+  Session session;
+  prefillLog(0);
+  const std::string row = typicalRow();
+  for (auto _ : state) {
+    timeOnly(state, [&] {
+      const int fd = ::open(kLog, O_WRONLY | O_APPEND | O_CREAT, 0644);
+      benchmark::DoNotOptimize(::lseek(fd, 0, SEEK_END));
+      benchmark::DoNotOptimize(::write(fd, row.data(), row.size()));
+      ::close(fd);
+    });
+  }
+}
+BENCHMARK(BM_JobFloor)->UseManualTime();
+
+// The bare floor: open for appending, one write of the same bytes, close.
 void BM_FloorPosixAppend(benchmark::State& state) {
   Session session;
   prefillLog(0);
@@ -181,6 +216,32 @@ void BM_StraightforwardStreams(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StraightforwardStreams)->UseManualTime();
+
+// A completion that finds a pending file of 1,000 rows beside a 10,000-row
+// log (left by a game that exited while the log was held): the rename, the
+// merge, the flush to disk and the removal, then the new row. Each iteration
+// is a new game, as a merge happens once per pending file.
+void BM_MergePending1000(benchmark::State& state) {
+  Session session;
+  const std::string header =
+      "Assists,Demos,Goals,MMR,MVP,Playlist,Playlist ID,Ranked,Saves,Score,"
+      "Shots,Timestamp,Win\r\n";
+  std::string pending = header;
+  for (int i = 0; i < 1'000; ++i) pending += typicalRow();
+  const std::string pendingPath = std::string(kLog) + ".pending";
+  for (auto _ : state) {
+    prefillLog(10'000);
+    std::ofstream(pendingPath, std::ios::binary) << pending;
+    std::ofstream stream;
+    LogWriter writer(stream);
+    timeOnly(state, [&] {
+      writer.add(76561198000000000ULL, typicalRow());
+      writer.flush();
+    });
+    if (fs::exists(pendingPath)) state.SkipWithError("pending file left");
+  }
+}
+BENCHMARK(BM_MergePending1000)->UseManualTime();
 
 long residentKiB() {
   std::ifstream statm("/proc/self/statm");

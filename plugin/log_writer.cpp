@@ -91,10 +91,6 @@ LogWriter::LogWriter(std::ofstream& stream, fs::path dataDir)
   logStream.rdbuf()->pubsetbuf(nullptr, 0);
 }
 
-fs::path LogWriter::logPath(std::uint64_t steamId) const {
-  return dataDir_ / logfiles::logName(steamId);
-}
-
 fs::path LogWriter::pendingPath(std::uint64_t steamId) const {
   return dataDir_ / logfiles::pendingName(steamId);
 }
@@ -124,6 +120,7 @@ void LogWriter::flush() {
       if (row.steamId == steamId) rows += row.bytes;
     }
     Log& log = logs_[steamId];
+    if (log.path.empty()) log.path = dataDir_ / logfiles::logName(steamId);
     if (!log.scanned) scan(steamId, log);
     if (appendToLog(steamId, log, rows) ||
         appendToPending(steamId, log, rows)) {
@@ -159,12 +156,12 @@ void LogWriter::scan(std::uint64_t steamId, Log& log) {
       log.merging.begin(), log.merging.end(),
       [](const Merging& a, const Merging& b) { return a.offset < b.offset; });
   log.pendingWhole = !log.pendingExists;
-  checkLogEnd(steamId, log);
+  checkLogEnd(log);
   log.scanned = true;
 }
 
-void LogWriter::checkLogEnd(std::uint64_t steamId, Log& log) {
-  std::ifstream in(logPath(steamId), std::ios::binary | std::ios::ate);
+void LogWriter::checkLogEnd(Log& log) {
+  std::ifstream in(log.path, std::ios::binary | std::ios::ate);
   char last = '\n';
   if (in && in.tellg() > 0 && in.seekg(-1, std::ios::end) && in.get(last)) {
     log.needsLineEnd = last != '\n';
@@ -195,10 +192,10 @@ bool LogWriter::repairPending(std::uint64_t steamId, Log& log) {
 
 bool LogWriter::appendToLog(std::uint64_t steamId, Log& log,
                             const std::string& rows) {
-  if (!log.endChecked) checkLogEnd(steamId, log);
+  if (!log.endChecked) checkLogEnd(log);
   if (!settleMerging(steamId, log)) return false;
   if (log.pendingExists && !mergePending(steamId, log)) return false;
-  const fs::path path = logPath(steamId);
+  const fs::path& path = log.path;
   const std::streamoff size = openForAppend(path);
   if (size < 0) return false;
   std::string bytes = size == 0          ? logHeader()
@@ -234,7 +231,7 @@ bool LogWriter::appendToPending(std::uint64_t steamId, Log& log,
 bool LogWriter::mergePending(std::uint64_t steamId, Log& log) {
   // The pending file is renamed after the log's size first, so a stop at any
   // later point leaves a file that says where its rows belong.
-  const fs::path path = logPath(steamId);
+  const fs::path& path = log.path;
   std::streamoff size = openForAppend(path);
   if (size < 0) return false;
   if (log.needsLineEnd && size > 0) {
@@ -267,7 +264,7 @@ bool LogWriter::mergePending(std::uint64_t steamId, Log& log) {
 bool LogWriter::settleMerging(std::uint64_t steamId, Log& log) {
   // Oldest first; a file that cannot be settled now holds back everything
   // newer, so rows never reach the log out of order.
-  const fs::path path = logPath(steamId);
+  const fs::path& path = log.path;
   for (Merging& merging : log.merging) {
     if (merging.merged) continue;
     const fs::path file = mergingPath(steamId, merging.offset);
@@ -310,7 +307,7 @@ void LogWriter::removeMerged(std::uint64_t steamId, Log& log) {
                    [](const Merging& m) { return m.merged; })) {
     return;
   }
-  if (!syncToDisk(logPath(steamId))) return;
+  if (!syncToDisk(log.path)) return;
   std::erase_if(log.merging, [&](const Merging& merging) {
     if (!merging.merged) return false;
     return removeFile(mergingPath(steamId, merging.offset));
@@ -325,7 +322,9 @@ bool LogWriter::removeFile(const fs::path& file) {
 
 std::streamoff LogWriter::openForAppend(const fs::path& file) {
   logStream.clear();
-  logStream.open(file, std::ios::binary | std::ios::app);
+  // Reading too, only because a C library that opens a file for appending
+  // alone seeks to its end at once, and the size is asked for below anyway.
+  logStream.open(file, std::ios::binary | std::ios::in | std::ios::app);
   if (!logStream.is_open()) return -1;
   const std::streamoff size =
       logStream.rdbuf()->pubseekoff(0, std::ios::end, std::ios::out);

@@ -55,6 +55,7 @@ class LogWriter {
   // What the writer knows of one player's files. One game writes a log at a
   // time, so what the writer did itself is all that changes them.
   struct Log {
+    std::filesystem::path path;
     bool scanned = false;
     bool pendingExists = false;
     bool pendingWhole = true;
@@ -63,13 +64,12 @@ class LogWriter {
     std::vector<Merging> merging;  // by offset
   };
 
-  std::filesystem::path logPath(std::uint64_t steamId) const;
   std::filesystem::path pendingPath(std::uint64_t steamId) const;
   std::filesystem::path mergingPath(std::uint64_t steamId,
                                     std::uint64_t offset) const;
 
   void scan(std::uint64_t steamId, Log& log);
-  void checkLogEnd(std::uint64_t steamId, Log& log);
+  void checkLogEnd(Log& log);
   bool repairPending(std::uint64_t steamId, Log& log);
   bool appendToLog(std::uint64_t steamId, Log& log, const std::string& rows);
   bool appendToPending(std::uint64_t steamId, Log& log,

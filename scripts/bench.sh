@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the plugin benchmarks on an optimised build and prints each median
 # beside the ratios that matter: capture over its host calls, completion over
-# the bare append floor, and completion with a large log over an empty one.
+# the job's floor, and completion with a large log over an empty one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,7 +32,8 @@ for name, ns in median.items():
     print(f"  {name:40s} {ns:12.0f}")
 print("ratios:")
 print("  capture / host calls alone          ", ratio("BM_CaptureQualifying", "BM_CaptureHostCallsOnly"))
-print("  completion / POSIX append floor     ", ratio("BM_Completion/0", "BM_FloorPosixAppend"), "(target <= 1.25)")
+print("  completion / job floor             ", ratio("BM_Completion/10000", "BM_JobFloor"), "(target <= 1.10)")
+print("  completion / bare append floor      ", ratio("BM_Completion/10000", "BM_FloorPosixAppend"))
 print("  straightforward streams / floor     ", ratio("BM_StraightforwardStreams", "BM_FloorPosixAppend"))
 print("  completion 10k rows / 0 rows        ", ratio("BM_Completion/10000", "BM_Completion/0"), "(target <= 1.1)")
 print("  completion 1M rows / 0 rows         ", ratio("BM_Completion/1000000", "BM_Completion/0"), "(target <= 1.1)")

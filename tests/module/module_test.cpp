@@ -8,11 +8,19 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "host/world.h"
 #include "log_format.h"
 #include "support.h"
+
+#if !defined(_WIN32)
+#include <cxxabi.h>
+#include <elf.h>
+
+#include <cstdlib>
+#endif
 
 namespace {
 
@@ -61,15 +69,66 @@ TEST_F(LoadedModule, ExportsRecordHasTheHostsLayoutAndValues) {
   EXPECT_NE(field(56), 0u);
 }
 
-TEST_F(LoadedModule, ExportsTheEntryPointsButNotItsInnerWorkings) {
-  EXPECT_NE(loaded->symbol("getPlugin"), nullptr);
-  EXPECT_NE(loaded->symbol("deleteMe"), nullptr);
-  // The plugin's own member functions stay hidden.
-  EXPECT_EQ(loaded->symbol("_ZN8Vantrelo12onMatchEndedENSt7__cxx1112basic_"
-                           "stringIcSt11char_traitsIcESaIcEEE"),
-            nullptr);
-  EXPECT_EQ(loaded->symbol("_ZN8Vantrelo6onLoadEv"), nullptr);
+#if !defined(_WIN32)
+// The names in the dynamic symbol table that the module defines and others
+// can bind to, demangled. (The PE image test reads a DLL's export table.)
+std::set<std::string> dynamicExports(const std::string& image) {
+  std::set<std::string> names;
+  const auto at = [&image](std::uint64_t offset, auto& value) {
+    if (offset > image.size() || image.size() - offset < sizeof value) {
+      ADD_FAILURE() << "read past the end of the image at " << offset;
+      return false;
+    }
+    std::memcpy(&value, image.data() + offset, sizeof value);
+    return true;
+  };
+  Elf64_Ehdr header{};
+  if (!at(0, header)) return names;
+  EXPECT_EQ(std::memcmp(header.e_ident, ELFMAG, SELFMAG), 0) << "not ELF";
+  EXPECT_EQ(header.e_ident[EI_CLASS], ELFCLASS64);
+  const auto section = [&](std::size_t index) {
+    Elf64_Shdr s{};
+    at(header.e_shoff + index * header.e_shentsize, s);
+    return s;
+  };
+  for (std::size_t i = 0; i < header.e_shnum; ++i) {
+    const Elf64_Shdr symbols = section(i);
+    if (symbols.sh_type != SHT_DYNSYM) continue;
+    const Elf64_Shdr strings = section(symbols.sh_link);
+    // Entry 0 is the null symbol.
+    for (std::uint64_t s = 1; s < symbols.sh_size / sizeof(Elf64_Sym); ++s) {
+      Elf64_Sym symbol{};
+      if (!at(symbols.sh_offset + s * sizeof(Elf64_Sym), symbol)) break;
+      const unsigned bind = ELF64_ST_BIND(symbol.st_info);
+      const unsigned visibility = ELF64_ST_VISIBILITY(symbol.st_other);
+      if (symbol.st_shndx == SHN_UNDEF ||
+          (bind != STB_GLOBAL && bind != STB_WEAK && bind != STB_GNU_UNIQUE) ||
+          (visibility != STV_DEFAULT && visibility != STV_PROTECTED)) {
+        continue;
+      }
+      const std::string name(image.c_str() + strings.sh_offset +
+                             symbol.st_name);
+      int status = 0;
+      char* demangled =
+          abi::__cxa_demangle(name.c_str(), nullptr, nullptr, &status);
+      names.insert(status == 0 ? std::string(demangled) : name);
+      std::free(demangled);
+    }
+  }
+  return names;
 }
+
+TEST(ModuleImage, ExportsTheEntryPointsRecordAndBaseClassOnly) {
+  const std::string image = testsupport::readFileBytes(VANTRELO_MODULE_PATH);
+  ASSERT_FALSE(image.empty());
+  EXPECT_EQ(dynamicExports(image),
+            (std::set<std::string>{
+                "deleteMe", "exports", "getPlugin",
+                "typeinfo for BakkesMod::Plugin::BakkesModPlugin",
+                "typeinfo name for BakkesMod::Plugin::BakkesModPlugin",
+                "vtable for BakkesMod::Plugin::BakkesModPlugin"}));
+}
+#endif
 
 TEST_F(LoadedModule, CreateReturnsTheSameOwnerEveryTime) {
   const std::uintptr_t owner = loaded->record().create();

@@ -1,10 +1,12 @@
 // The match log under Windows file semantics: the shipped DLL writes the same
 // bytes as the Linux build (CR LF row ends, never a doubled CR), and a log
 // held open by another program without write sharing, as a spreadsheet holds
-// it, loses no row, doubles none and keeps their order.
+// it, loses no row, doubles none and keeps their order, even when the game
+// exits before the log is let go.
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -109,18 +111,23 @@ TEST_P(LogHeldOpen, LosesNoRowDoublesNoneAndKeepsTheirOrder) {
 
   hold();
   playGoals(2, 4);
-  const std::size_t waiting = plugin->waitingRows();
+  EXPECT_EQ(plugin->waitingRows(), 0u);
+  const std::string pending =
+      testsupport::readFileBytes(logPath() + ".pending");
   release();
   if (GetParam().blocksAppends) {
-    EXPECT_EQ(waiting, 3u);
-    // Nothing of the blocked rows reached the file, not even in part.
+    // Nothing of the blocked rows reached the log, not even in part; they
+    // are on disk beside it.
     EXPECT_EQ(log(), before);
+    EXPECT_EQ(testsupport::maskTimestamps(pending, "T"),
+              std::string(kHeader) + row(2) + "\r\n" + row(3) + "\r\n" +
+                  row(4) + "\r\n");
   } else {
-    EXPECT_EQ(waiting, 0u);
+    EXPECT_EQ(pending, "");
   }
 
   playGoals(5, 5);
-  EXPECT_EQ(plugin->waitingRows(), 0u);
+  EXPECT_FALSE(fs::exists(logPath() + ".pending"));
   const std::string header(kHeader, std::string(kHeader).size() - 2);
   EXPECT_EQ(rows(), (std::vector<std::string>{header, row(1), row(2), row(3),
                                               row(4), row(5)}));
@@ -137,5 +144,56 @@ INSTANTIATE_TEST_SUITE_P(
         Holder{"ReadAndWriteSharing", FILE_SHARE_READ | FILE_SHARE_WRITE,
                false}),
     ByName());
+
+// Runs simhost.exe in the current folder on its bundled evening.
+int runSimhost() {
+  // cmd.exe drops the first and last quote of a line that starts with one.
+  const std::string command =
+      "\"\"" SIMHOST_PATH "\" --workdir . >simhost.out 2>simhost.err\"";
+  return std::system(command.c_str());
+}
+
+// The bundled evening's rows, timestamps masked, without the header.
+std::string eveningRows() {
+  const std::string golden = testsupport::maskTimestamps(
+      testsupport::readFileBytes(fs::path(E2E_GOLDEN_DIR) / "bundled" /
+                                 "Vantrelo-Matches-76561198000000000.csv"),
+      "T");
+  return golden.substr(golden.find("\r\n") + 2);
+}
+
+TEST(SimhostOnWindows, AnEveningPlayedWhileTheLogIsHeldReachesItNextTime) {
+  testsupport::TempWorkdir workdir;
+  const fs::path log = "bakkesmod/data/Vantrelo-Matches-76561198000000000.csv";
+  ASSERT_EQ(runSimhost(), 0) << testsupport::readFileBytes("simhost.err");
+  const std::string first = testsupport::readFileBytes(log);
+
+  // A spreadsheet program holds the log through a whole run and the game's
+  // exit.
+  const HANDLE held = CreateFileW(
+      fs::absolute(log).wstring().c_str(), GENERIC_READ, FILE_SHARE_READ,
+      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE) << "CreateFile: " << GetLastError();
+  const int heldRun = runSimhost();
+  CloseHandle(held);
+  ASSERT_EQ(heldRun, 0) << testsupport::readFileBytes("simhost.err");
+  EXPECT_NE(testsupport::readFileBytes("simhost.err")
+                .find("9 rows of Steam ID 76561198000000000 wait in "
+                      "bakkesmod/data/"
+                      "Vantrelo-Matches-76561198000000000.csv.pending"),
+            std::string::npos)
+      << testsupport::readFileBytes("simhost.err");
+  EXPECT_EQ(testsupport::readFileBytes(log), first);
+
+  ASSERT_EQ(runSimhost(), 0) << testsupport::readFileBytes("simhost.err");
+  EXPECT_EQ(testsupport::maskTimestamps(testsupport::readFileBytes(log), "T"),
+            std::string(testsupport::kLogHeader) + eveningRows() +
+                eveningRows() + eveningRows());
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator("bakkesmod/data")) {
+    files.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(files, std::vector<std::string>{log.filename().string()});
+}
 
 }  // namespace
