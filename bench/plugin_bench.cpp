@@ -155,38 +155,25 @@ void BM_WriterAppend(benchmark::State& state) {
 }
 BENCHMARK(BM_WriterAppend)->UseManualTime();
 
-// The job's floor: what appending a row needs at the least. Open for
-// appending, learn the size (for the header of a new or empty log), one
-// write of the same bytes, close.
-void BM_JobFloor(benchmark::State& state) {
+// The floors, on a log of 10,000 rows. The job's floor is what appending a
+// row needs at the least: open for appending, learn the size (for the header
+// of a new or empty log), one write of the same bytes, close. The bare floor
+// leaves out learning the size.
+void BM_Floor(benchmark::State& state, bool learnSize) {
   Session session;
-  prefillLog(0);
+  prefillLog(10'000);
   const std::string row = typicalRow();
   for (auto _ : state) {
     timeOnly(state, [&] {
       const int fd = ::open(kLog, O_WRONLY | O_APPEND | O_CREAT, 0644);
-      benchmark::DoNotOptimize(::lseek(fd, 0, SEEK_END));
+      if (learnSize) benchmark::DoNotOptimize(::lseek(fd, 0, SEEK_END));
       benchmark::DoNotOptimize(::write(fd, row.data(), row.size()));
       ::close(fd);
     });
   }
 }
-BENCHMARK(BM_JobFloor)->UseManualTime();
-
-// The bare floor: open for appending, one write of the same bytes, close.
-void BM_FloorPosixAppend(benchmark::State& state) {
-  Session session;
-  prefillLog(0);
-  const std::string row = typicalRow();
-  for (auto _ : state) {
-    timeOnly(state, [&] {
-      const int fd = ::open(kLog, O_WRONLY | O_APPEND | O_CREAT, 0644);
-      benchmark::DoNotOptimize(::write(fd, row.data(), row.size()));
-      ::close(fd);
-    });
-  }
-}
-BENCHMARK(BM_FloorPosixAppend)->UseManualTime();
+BENCHMARK_CAPTURE(BM_Floor, JobFloor, true)->UseManualTime();
+BENCHMARK_CAPTURE(BM_Floor, BareAppend, false)->UseManualTime();
 
 // For comparison, the straightforward stream-based way: a read test for the
 // header, then a text-mode append with a flush for each row.

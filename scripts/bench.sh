@@ -32,9 +32,9 @@ for name, ns in median.items():
     print(f"  {name:40s} {ns:12.0f}")
 print("ratios:")
 print("  capture / host calls alone          ", ratio("BM_CaptureQualifying", "BM_CaptureHostCallsOnly"))
-print("  completion / job floor             ", ratio("BM_Completion/10000", "BM_JobFloor"), "(target <= 1.10)")
-print("  completion / bare append floor      ", ratio("BM_Completion/10000", "BM_FloorPosixAppend"))
-print("  straightforward streams / floor     ", ratio("BM_StraightforwardStreams", "BM_FloorPosixAppend"))
+print("  completion / job floor             ", ratio("BM_Completion/10000", "BM_Floor/JobFloor"), "(target <= 1.10)")
+print("  completion / bare append floor      ", ratio("BM_Completion/10000", "BM_Floor/BareAppend"))
+print("  straightforward streams / floor     ", ratio("BM_StraightforwardStreams", "BM_Floor/BareAppend"))
 print("  completion 10k rows / 0 rows        ", ratio("BM_Completion/10000", "BM_Completion/0"), "(target <= 1.1)")
 print("  completion 1M rows / 0 rows         ", ratio("BM_Completion/1000000", "BM_Completion/0"), "(target <= 1.1)")
 for name, c in counters.items():
