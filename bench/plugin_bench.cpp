@@ -57,52 +57,68 @@ std::string typicalRow() {
   return "1,0,2,1034,0,Ranked Doubles,11,1,3,512,5,2026-12-15 21:04:51,1\r\n";
 }
 
+// Every benchmark times only the work itself, by hand, so that the setup
+// each iteration needs (a capture to complete, a completion to run) is not
+// counted; every one of them pays the same two clock reads.
+template <typename Work>
+void timeOnly(benchmark::State& state, Work&& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  state.SetIterationTime(
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+          .count());
+}
+
+// The capture benchmarks time only the hook's work; the completion that the
+// capture scheduled runs after it, untimed, so the match it holds is done
+// with, as in the game.
 void BM_CaptureQualifying(benchmark::State& state) {
   Session session;
   for (auto _ : state) {
-    session.plugin->onMatchEnded("");
-    // Forget the completion it scheduled, as the baseline forgets its own.
-    session.world.dropOwner(kOwner);
+    timeOnly(state, [&] { session.plugin->onMatchEnded(""); });
+    session.world.advance(6.0);
   }
 }
-BENCHMARK(BM_CaptureQualifying);
+BENCHMARK(BM_CaptureQualifying)->UseManualTime();
 
 // The host calls a qualifying capture makes, with nothing done with them.
 void BM_CaptureHostCallsOnly(benchmark::State& state) {
   Session session;
   GameWrapper& game = *session.plugin->gameHandle;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(game.IsInOnlineGame());
-    ServerWrapper server = game.GetOnlineGame();
-    benchmark::DoNotOptimize(server.IsNull());
-    GameSettingPlaylistWrapper playlist = server.GetPlaylist();
-    benchmark::DoNotOptimize(playlist.IsLanMatch());
-    benchmark::DoNotOptimize(playlist.IsPrivateMatch());
-    PlayerControllerWrapper player = server.GetLocalPrimaryPlayer();
-    benchmark::DoNotOptimize(player.IsNull());
-    PriWrapper stats = player.GetPRI();
-    benchmark::DoNotOptimize(stats.IsNull());
-    TeamWrapper winner = server.GetMatchWinner();
-    benchmark::DoNotOptimize(winner.IsNull());
-    benchmark::DoNotOptimize(winner.GetTeamNum());
-    benchmark::DoNotOptimize(stats.GetTeamNum());
-    benchmark::DoNotOptimize(playlist.GetPlaylistId());
-    UnrealStringWrapper title = playlist.GetTitle();
-    benchmark::DoNotOptimize(title.ToString());
-    benchmark::DoNotOptimize(playlist.GetbRanked());
-    benchmark::DoNotOptimize(stats.GetMatchGoals());
-    benchmark::DoNotOptimize(stats.GetMatchAssists());
-    benchmark::DoNotOptimize(stats.GetMatchSaves());
-    benchmark::DoNotOptimize(stats.GetMatchDemolishes());
-    benchmark::DoNotOptimize(stats.GetMatchShots());
-    benchmark::DoNotOptimize(stats.GetMatchScore());
-    benchmark::DoNotOptimize(stats.GetbMatchMVP());
-    benchmark::DoNotOptimize(game.GetSteamID());
-    game.SetTimeout([](GameWrapper*) {}, 6.0f);
+    timeOnly(state, [&] {
+      benchmark::DoNotOptimize(game.IsInOnlineGame());
+      ServerWrapper server = game.GetOnlineGame();
+      benchmark::DoNotOptimize(server.IsNull());
+      GameSettingPlaylistWrapper playlist = server.GetPlaylist();
+      benchmark::DoNotOptimize(playlist.IsLanMatch());
+      benchmark::DoNotOptimize(playlist.IsPrivateMatch());
+      PlayerControllerWrapper player = server.GetLocalPrimaryPlayer();
+      benchmark::DoNotOptimize(player.IsNull());
+      PriWrapper stats = player.GetPRI();
+      benchmark::DoNotOptimize(stats.IsNull());
+      TeamWrapper winner = server.GetMatchWinner();
+      benchmark::DoNotOptimize(winner.IsNull());
+      benchmark::DoNotOptimize(winner.GetTeamNum());
+      benchmark::DoNotOptimize(stats.GetTeamNum());
+      benchmark::DoNotOptimize(playlist.GetPlaylistId());
+      UnrealStringWrapper title = playlist.GetTitle();
+      benchmark::DoNotOptimize(title.ToString());
+      benchmark::DoNotOptimize(playlist.GetbRanked());
+      benchmark::DoNotOptimize(stats.GetMatchGoals());
+      benchmark::DoNotOptimize(stats.GetMatchAssists());
+      benchmark::DoNotOptimize(stats.GetMatchSaves());
+      benchmark::DoNotOptimize(stats.GetMatchDemolishes());
+      benchmark::DoNotOptimize(stats.GetMatchShots());
+      benchmark::DoNotOptimize(stats.GetMatchScore());
+      benchmark::DoNotOptimize(stats.GetbMatchMVP());
+      benchmark::DoNotOptimize(game.GetSteamID());
+      game.SetTimeout([](GameWrapper*) {}, 6.0f);
+    });
     session.world.dropOwner(kOwner);
   }
 }
-BENCHMARK(BM_CaptureHostCallsOnly);
+BENCHMARK(BM_CaptureHostCallsOnly)->UseManualTime();
 
 // Fills the log with `rows` data rows after its header.
 void prefillLog(std::int64_t rows) {
@@ -111,18 +127,6 @@ void prefillLog(std::int64_t rows) {
          "Shots,Timestamp,Win\r\n";
   const std::string row = typicalRow();
   for (std::int64_t i = 0; i < rows; ++i) out << row;
-}
-
-// File benchmarks time only the work itself, by hand, so that the setup each
-// iteration needs (a capture to complete) is not counted; every one of them
-// pays the same two clock reads.
-template <typename Work>
-void timeOnly(benchmark::State& state, Work&& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  state.SetIterationTime(
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-          .count());
 }
 
 // The completion alone: rating, row built, one append. Arg: rows already in
