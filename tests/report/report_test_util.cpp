@@ -38,6 +38,11 @@ Read readLogs(const std::vector<std::string>& logs,
   return read;
 }
 
+std::string pathUtf8(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 std::string sampleLog() {
   using vantrelo::report::formatDateTime;
   // mt19937's numbers are fixed by the standard; the distributions are not.

@@ -3,6 +3,7 @@
 // match log made up on the spot.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ struct Read {
 Read readLogs(const std::vector<std::string>& logs,
               const vantrelo::report::Filter& filter = {},
               std::int64_t gapSeconds = 3600);
+
+// A path as UTF-8 text, on every platform.
+std::string pathUtf8(const std::filesystem::path& path);
 
 // Six weeks of evenings of play in three ranked playlists and one casual
 // one, the same every time: the log the plugin would have written.
