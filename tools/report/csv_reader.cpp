@@ -72,8 +72,10 @@ CsvReader::Parse CsvReader::split(std::string_view record, bool lenient) {
       }
       // Not a well-formed quoted field: read as an unquoted one below.
     }
-    std::size_t comma = record.find(',', p);
-    if (comma > end) comma = end;
+    // A plain loop: most fields are a few bytes, shorter than a call to a
+    // library search costs.
+    std::size_t comma = p;
+    while (comma < end && record[comma] != ',') ++comma;
     const std::string_view field = record.substr(p, comma - p);
     // Joined lines belong to quoted fields only.
     if (field.find('\n') != std::string_view::npos) return Parse::kMalformed;

@@ -97,6 +97,8 @@ void SummaryBuilder::add(const Match& match, const Playlists& playlists) {
   }
   previousTime_ = match.time;
   if (session_.matches == 0) {
+    // Room for every playlist's change at once: one allocation a session.
+    session_.ratings.reserve(summary_.playlists.size());
     session_.firstMatch = added_;
     session_.start = session_.end = match.time;
   } else {

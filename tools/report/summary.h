@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <optional>
 #include <string>
@@ -122,7 +123,8 @@ struct Summary {
   std::uint64_t skippedRows = 0;
   std::vector<PlaylistSummary> playlists;  // most played first, then by id
   Figures overall;                         // without a rating
-  std::vector<Session> sessions;           // oldest first
+  // Oldest first; a deque, as a long log has many and each is added once.
+  std::deque<Session> sessions;
 };
 
 // Builds a Summary from matches given in time order. Matches whose times are
