@@ -147,6 +147,27 @@ Timestamp readTimestamp(std::string_view text) {
   return stamp;
 }
 
+Timestamp TimestampReader::read(std::string_view text) {
+  constexpr std::size_t kDate = 10;  // "YYYY-MM-DD"
+  const bool isoForm =
+      text.size() > kDate && text[kDate] == ' ' && text[4] == '-';
+  if (isoForm && text.substr(0, kDate) == date_) {
+    Timestamp stamp;
+    if (const auto clock = clockOf(text.substr(kDate + 1), 2, true)) {
+      stamp.kind = Timestamp::Kind::kTime;
+      stamp.time = dayStart_ + *clock;
+    }
+    return stamp;
+  }
+  const Timestamp stamp = readTimestamp(text);
+  if (isoForm && stamp.kind == Timestamp::Kind::kTime) {
+    std::string_view date = text.substr(0, kDate);
+    date_ = date;
+    dayStart_ = *isoDate(date);
+  }
+  return stamp;
+}
+
 std::optional<std::int64_t> slashedTime(const Timestamp& stamp,
                                         bool monthFirst) {
   const auto start = monthFirst

@@ -37,6 +37,18 @@ struct Timestamp {
 };
 Timestamp readTimestamp(std::string_view text);
 
+// readTimestamp for one file's rows in order. Rows of one evening share
+// their date, so the plugin's date of the row before is kept and only the
+// time of day read again.
+class TimestampReader {
+ public:
+  Timestamp read(std::string_view text);
+
+ private:
+  std::string date_;  // "YYYY-MM-DD" of the last such timestamp, or empty
+  std::int64_t dayStart_ = 0;
+};
+
 // A slashed timestamp's time, its first number taken as the month or the
 // day; nullopt when that is no real date.
 std::optional<std::int64_t> slashedTime(const Timestamp& stamp,

@@ -36,7 +36,8 @@ void CsvReader::add(std::string_view field, bool doubledQuotes) {
   fields_.push_back(text);
 }
 
-CsvReader::Parse CsvReader::split(std::string_view record, bool lenient) {
+CsvReader::Parse CsvReader::split(std::string_view record, bool lenient,
+                                  bool joined) {
   fields_.clear();
   unescaped_.clear();
   const std::size_t size = record.size();
@@ -78,7 +79,9 @@ CsvReader::Parse CsvReader::split(std::string_view record, bool lenient) {
     while (comma < end && record[comma] != ',') ++comma;
     const std::string_view field = record.substr(p, comma - p);
     // Joined lines belong to quoted fields only.
-    if (field.find('\n') != std::string_view::npos) return Parse::kMalformed;
+    if (joined && field.find('\n') != std::string_view::npos) {
+      return Parse::kMalformed;
+    }
     fields_.push_back(field);
     if (comma == end) return Parse::kDone;
     p = comma + 1;
@@ -91,7 +94,7 @@ CsvReader::Result CsvReader::next() {
   // lines_ may grow while lines are joined, so the first is not held by
   // reference.
   if (lines_[0].text.size() > kMaxRecordBytes) return Result::kTooLong;
-  Parse parse = split(lines_[0].text, false);
+  Parse parse = split(lines_[0].text, false, false);
   if (parse == Parse::kNeedMore) {
     // A quote left open: the lines after it, while the record fits.
     joined_ = lines_[0].text;
@@ -99,13 +102,13 @@ CsvReader::Result CsvReader::next() {
            takeLine()) {
       joined_ += '\n';
       joined_ += lines_[used_ - 1].text;
-      parse = split(joined_, false);
+      parse = split(joined_, false, true);
     }
     if (parse != Parse::kDone) {
       // It never closed, or not into a record: the first line alone, and
       // the others read again after it.
       restartAfterFirstLine();
-      split(lines_[0].text, true);
+      split(lines_[0].text, true, false);
     }
   }
   if (in_.bad()) return Result::kReadError;

@@ -61,9 +61,9 @@ class CsvReader {
   // The next line into lines_[used_]; false at the end of the input.
   bool takeLine();
   // Splits `record` into fields_. Unless `lenient`, a quoted field still
-  // open at the end asks for more, and a joined record that does not hold
-  // together is malformed.
-  Parse split(std::string_view record, bool lenient);
+  // open at the end asks for more, and a record of `joined` lines that does
+  // not hold together is malformed.
+  Parse split(std::string_view record, bool lenient, bool joined);
   void add(std::string_view field, bool doubledQuotes);
 
   std::istream& in_;

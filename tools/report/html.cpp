@@ -140,8 +140,10 @@ std::string playerSection(const PlayerReport& player) {
   out += "</p>\n";
   const Figures& overall = summary.overall;
   if (overall.matches == 0) {
-    return out + "<p class=\"record\">" + escapeMarkup(overview(summary)) +
-           "; no matches.</p>\n</section>\n";
+    std::string none = noMatches(summary);
+    none.pop_back();  // its line end
+    return out + "<p class=\"record\">" + escapeMarkup(none) +
+           "</p>\n</section>\n";
   }
   out += "<p class=\"record\" data-field=\"record\">" +
          escapeMarkup(overview(summary)) + ": <strong>" +

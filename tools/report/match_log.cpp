@@ -197,7 +197,7 @@ bool LogReader::readRow(std::span<const std::string_view> fields, Row& row) {
   row.slashed = Timestamp{};
   if (at(kTimestamp) >= 0 && !text(kTimestamp).empty()) {
     const std::string_view stamp = text(kTimestamp);
-    const Timestamp read = readTimestamp(stamp);
+    const Timestamp read = stamps_.read(stamp);
     switch (read.kind) {
       case Timestamp::Kind::kTime:
         match.time = read.time;

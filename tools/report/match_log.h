@@ -127,6 +127,7 @@ class LogReader {
   bool haveHeader_ = false;
   std::uint64_t skipped_ = 0;
   std::int64_t lastTime_ = kNoTime;
+  TimestampReader stamps_;
   enum class Order {
     kUnknown,
     kMonthFirst,

@@ -100,10 +100,6 @@ std::string skippedNote(const Summary& summary) {
          " skipped";
 }
 
-std::string noMatches(const Summary& summary) {
-  return "No matches" + skippedNote(summary) + ".\n";
-}
-
 Json timeJson(std::int64_t time) {
   return time == kNoTime ? Json(nullptr) : Json(formatDateTime(time));
 }
@@ -215,6 +211,10 @@ std::string sessionSpan(const Session& session) {
 
 std::string winLoss(std::uint64_t wins, std::uint64_t losses) {
   return std::to_string(wins) + "–" + std::to_string(losses);
+}
+
+std::string noMatches(const Summary& summary) {
+  return "No matches" + skippedNote(summary) + ".\n";
 }
 
 std::string overview(const Summary& summary) {

@@ -24,6 +24,8 @@ std::string sessionSpan(const Session& session);
 std::string winLoss(std::uint64_t wins, std::uint64_t losses);  // "3–1"
 // "7 matches from … to …", and the rows skipped.
 std::string overview(const Summary& summary);
+// "No matches.", and the rows skipped, as a line.
+std::string noMatches(const Summary& summary);
 
 // The latest session, then a table of the playlists and all of them.
 std::string summaryText(const Summary& summary);

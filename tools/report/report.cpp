@@ -41,6 +41,18 @@ class OwnedStream : public std::istream {
   OwnedBuffer buffer_;
 };
 
+// A file read through a buffer of 1 MiB: the stream's own few KiB would
+// take a system call for every hundred rows.
+class LogFile : public std::ifstream {
+ public:
+  LogFile() { rdbuf()->pubsetbuf(buffer_.data(), kBufferBytes); }
+
+ private:
+  static constexpr std::streamsize kBufferBytes = std::streamsize{1} << 20;
+  std::vector<char> buffer_ =
+      std::vector<char>(static_cast<std::size_t>(kBufferBytes));
+};
+
 std::unique_ptr<std::ifstream> openFile(const fs::path& path,
                                         const std::string& name) {
   std::error_code error;
@@ -48,7 +60,8 @@ std::unique_ptr<std::ifstream> openFile(const fs::path& path,
     throw LogError(name + ": cannot read: it is a directory");
   }
   errno = 0;
-  auto in = std::make_unique<std::ifstream>(path, std::ios::binary);
+  auto in = std::make_unique<LogFile>();
+  in->open(path, std::ios::binary);
   if (!*in) {
     throw LogError(name + ": cannot open: " +
                    (errno != 0 ? std::strerror(errno) : "unknown error"));
