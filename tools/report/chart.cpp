@@ -200,8 +200,11 @@ std::string ratingChartSvg(const std::vector<ChartPoint>& points,
       lastLine = at;
     }
     if (session.start != kNoTime && at - lastLabel >= 84) {
-      svg += "<text x=\"" + num(at) + "\" y=\"" + num(kBottom + 18) +
-             "\" fill=\"#444444\">" + formatDate(session.start) + "</text>\n";
+      // A date near the right edge ends at its line instead of starting.
+      const bool end = at > kRight - 74;
+      svg += "<text x=\"" + num(at) + "\" y=\"" + num(kBottom + 18) + "\"" +
+             (end ? " text-anchor=\"end\"" : "") + " fill=\"#444444\">" +
+             formatDate(session.start) + "</text>\n";
       lastLabel = at;
     }
   }
