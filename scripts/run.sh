@@ -1,15 +1,24 @@
 #!/usr/bin/env bash
-# Builds the module and simhost, then plays the bundled scenario in a fresh
-# folder and shows the log it leaves.
+# Builds the module, simhost and vantrelo-report, then plays the bundled
+# scenario in a fresh folder, shows the log it leaves, and runs the report
+# there as a player would in the game's folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 cmake --preset ci >/dev/null
-cmake --build --preset ci --target simhost Vantrelo
+cmake --build --preset ci --target simhost Vantrelo vantrelo-report
 
 run_dir=$(mktemp -d "${TMPDIR:-/tmp}/vantrelo-run.XXXXXX")
 build/ci/bin/simhost --workdir "$run_dir"
 echo
 echo "Log left in $run_dir/bakkesmod/data:"
 head -n 5 "$run_dir"/bakkesmod/data/Vantrelo-Matches-*.csv
+
+# The report finds the log in bakkesmod/data under the folder it runs in,
+# prints the summary and writes the page.
+echo
+echo "vantrelo-report --html evening.html, run in $run_dir:"
+echo
+report=$PWD/build/ci/bin/vantrelo-report
+(cd "$run_dir" && "$report" --html evening.html)

@@ -1,133 +1,62 @@
-// The rating chart as a browser draws it: headless Chromium takes a
-// screenshot of the SVG, and the PNG must show the chart, not a blank page
-// or an error. Skips when /usr/bin/chromium is absent (scripts/setup.sh
-// installs Debian's chromium). With VANTRELO_REPORT_KEEP=DIR set it leaves
-// the log, the SVG and the screenshot in DIR.
+// The page as a browser draws it: headless Chromium loads the page that
+// vantrelo-report writes for six weeks of evenings, with no console message
+// (a failed fetch or a script error would make one); the numbers it holds
+// are those of --json; screenshots, decoded with libpng, show each ranked
+// playlist's line, and at a phone's width nothing reaches past the page's
+// edge. Skips when /usr/bin/chromium is absent (scripts/setup.sh installs
+// Debian's chromium). With VANTRELO_REPORT_KEEP=DIR set it leaves the log,
+// the page and the screenshots in DIR.
 #include <gtest/gtest.h>
-#include <zlib.h>
+#include <png.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "chart.h"
 #include "report_test_util.h"
-#include "summary.h"
 #include "support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace vantrelo::report;
 
 constexpr const char* kChromium = "/usr/bin/chromium";
-constexpr unsigned kWindowWidth = 1000;
-constexpr unsigned kWindowHeight = 700;
+const std::string kLog = "Vantrelo-Matches-76561198000000000.csv";
 
 struct Image {
   unsigned width = 0;
   unsigned height = 0;
   std::vector<std::uint8_t> rgb;  // 3 bytes a pixel, row after row
+
+  std::uint32_t at(unsigned x, unsigned y) const {
+    const std::size_t i = (std::size_t{y} * width + x) * 3;
+    return std::uint32_t{rgb[i]} << 16 | std::uint32_t{rgb[i + 1]} << 8 |
+           rgb[i + 2];
+  }
 };
 
-std::uint32_t bigEndian(const std::string& bytes, std::size_t at) {
-  return static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at]))
-             << 24 |
-         static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 1]))
-             << 16 |
-         static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 2]))
-             << 8 |
-         static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 3]));
-}
-
-// An 8-bit RGB or RGBA, non-interlaced PNG, as Chromium writes them.
-Image decodePng(const std::string& png) {
+Image decodePng(const std::string& bytes) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
   Image image;
-  if (png.size() < 8 || png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) {
-    ADD_FAILURE() << "not a PNG";
+  if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
+    ADD_FAILURE() << "not a PNG: " << png.message;
     return image;
   }
-  std::string idat;
-  unsigned channels = 0;
-  for (std::size_t at = 8; at + 8 <= png.size();) {
-    const std::uint32_t length = bigEndian(png, at);
-    const std::string type = png.substr(at + 4, 4);
-    const std::size_t data = at + 8;
-    if (data + length > png.size()) break;
-    if (type == "IHDR") {
-      image.width = bigEndian(png, data);
-      image.height = bigEndian(png, data + 4);
-      const auto depth = static_cast<unsigned char>(png[data + 8]);
-      const auto colour = static_cast<unsigned char>(png[data + 9]);
-      const auto interlace = static_cast<unsigned char>(png[data + 12]);
-      if (depth != 8 || (colour != 2 && colour != 6) || interlace != 0) {
-        ADD_FAILURE() << "unexpected PNG format: depth " << int{depth}
-                      << " colour type " << int{colour};
-        return {};
-      }
-      channels = colour == 6 ? 4 : 3;
-    } else if (type == "IDAT") {
-      idat += png.substr(data, length);
-    }
-    at = data + length + 4;  // past the CRC
-  }
-  const std::size_t stride = std::size_t{image.width} * channels;
-  std::vector<std::uint8_t> raw((stride + 1) * image.height);
-  uLongf rawSize = static_cast<uLongf>(raw.size());
-  if (channels == 0 ||
-      uncompress(raw.data(), &rawSize,
-                 reinterpret_cast<const Bytef*>(idat.data()),
-                 static_cast<uLong>(idat.size())) != Z_OK ||
-      rawSize != raw.size()) {
-    ADD_FAILURE() << "cannot inflate the PNG's image data";
+  png.format = PNG_FORMAT_RGB;
+  image.rgb.resize(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr)) {
+    ADD_FAILURE() << "cannot decode the PNG: " << png.message;
     return {};
   }
-  std::vector<std::uint8_t> pixels(stride * image.height);
-  for (std::size_t y = 0; y < image.height; ++y) {
-    const std::uint8_t filter = raw[y * (stride + 1)];
-    const std::uint8_t* in = &raw[y * (stride + 1) + 1];
-    std::uint8_t* out = &pixels[y * stride];
-    const std::uint8_t* up = y > 0 ? &pixels[(y - 1) * stride] : nullptr;
-    for (std::size_t x = 0; x < stride; ++x) {
-      const int a = x >= channels ? out[x - channels] : 0;
-      const int b = up != nullptr ? up[x] : 0;
-      const int c = up != nullptr && x >= channels ? up[x - channels] : 0;
-      int predictor = 0;
-      switch (filter) {
-        case 0:
-          predictor = 0;
-          break;
-        case 1:
-          predictor = a;
-          break;
-        case 2:
-          predictor = b;
-          break;
-        case 3:
-          predictor = (a + b) / 2;
-          break;
-        case 4: {
-          const int p = a + b - c;
-          const int pa = std::abs(p - a);
-          const int pb = std::abs(p - b);
-          const int pc = std::abs(p - c);
-          predictor = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-          break;
-        }
-        default:
-          ADD_FAILURE() << "bad PNG filter " << int{filter};
-          return {};
-      }
-      out[x] = static_cast<std::uint8_t>(in[x] + predictor);
-    }
-  }
-  image.rgb.reserve(std::size_t{image.width} * image.height * 3);
-  for (std::size_t i = 0; i < pixels.size(); i += channels) {
-    image.rgb.insert(image.rgb.end(), &pixels[i], &pixels[i] + 3);
-  }
+  image.width = png.width;
+  image.height = png.height;
   return image;
 }
 
@@ -135,70 +64,150 @@ std::uint32_t colourOf(const std::string& hex) {
   return static_cast<std::uint32_t>(std::stoul(hex.substr(1), nullptr, 16));
 }
 
-TEST(ChartInBrowser, ChromiumDrawsTheChart) {
-  if (!fs::exists(kChromium)) {
-    GTEST_SKIP() << kChromium << " is not installed (scripts/setup.sh "
-                 << "installs Debian's chromium)";
+std::string quote(const fs::path& path) { return "'" + path.string() + "'"; }
+
+class PageInBrowser : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(kChromium)) {
+      GTEST_SKIP() << kChromium << " is not installed (scripts/setup.sh "
+                   << "installs Debian's chromium)";
+    }
+    fs::create_directories("bakkesmod/data");
+    testsupport::writeFileBytes("bakkesmod/data/" + kLog,
+                                reporttest::sampleLog());
+    const std::string report = quote(REPORT_PATH) +
+                               " --html report.html > report.txt 2>&1 && " +
+                               quote(REPORT_PATH) + " --json > report.json";
+    ASSERT_EQ(std::system(report.c_str()), 0)
+        << testsupport::readFileBytes("report.txt");
+    json_ = nlohmann::json::parse(testsupport::readFileBytes("report.json"));
   }
-  testsupport::TempWorkdir dir;
-  const std::string log = reporttest::sampleLog();
-  testsupport::writeFileBytes("sample.csv", log);
-  MatchLog matches;
-  readLogFiles({"sample.csv"}, matches, nullptr);
-  const Summary summary = summarize(matches, 3600);
-  testsupport::writeFileBytes("chart.svg", ratingChartSvg(matches, summary));
 
-  const fs::path svg = dir.path() / "chart.svg";
-  const fs::path png = dir.path() / "chart.png";
-  const std::string command =
-      std::string("timeout 120 ") + kChromium +
-      " --headless --no-sandbox --disable-gpu --disable-quic --no-first-run"
-      " --disable-background-networking --disable-component-update"
-      " --disable-sync --hide-scrollbars --user-data-dir='" +
-      (dir.path() / "profile").string() + "' --screenshot='" + png.string() +
-      "' --window-size=" + std::to_string(kWindowWidth) + "," +
-      std::to_string(kWindowHeight) + " 'file://" + svg.string() +
-      "' > chromium.log 2>&1";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(fs::exists(png)) << "no screenshot (status " << status << "):\n"
-                               << testsupport::readFileBytes("chromium.log");
+  // Runs Chromium on the page with `what` (--dump-dom, --screenshot=…);
+  // returns its standard output, its log in `log`.
+  std::string chromium(const std::string& what, const std::string& window,
+                       std::string& log) {
+    const std::string command =
+        std::string("timeout 120 ") + kChromium +
+        " --headless --no-sandbox --disable-gpu --disable-quic --no-first-run"
+        " --disable-background-networking --disable-component-update"
+        " --disable-sync --hide-scrollbars --enable-logging=stderr --v=0"
+        " --user-data-dir=" +
+        quote(dir_.path() / "profile") + " --window-size=" + window + " " +
+        what + " " + quote("file://" + (dir_.path() / "report.html").string()) +
+        " > chromium.out 2> chromium.log";
+    const int status = std::system(command.c_str());
+    log = testsupport::readFileBytes("chromium.log");
+    EXPECT_EQ(status, 0) << log;
+    return testsupport::readFileBytes("chromium.out");
+  }
 
-  if (const char* keep = std::getenv("VANTRELO_REPORT_KEEP")) {
-    fs::create_directories(keep);
-    for (const char* name : {"sample.csv", "chart.svg", "chart.png"}) {
-      fs::copy_file(name, fs::path(keep) / name,
-                    fs::copy_options::overwrite_existing);
+  void keep(const std::vector<std::string>& names) {
+    if (const char* dir = std::getenv("VANTRELO_REPORT_KEEP")) {
+      fs::create_directories(dir);
+      for (const std::string& name : names) {
+        fs::copy_file(name, fs::path(dir) / name,
+                      fs::copy_options::overwrite_existing);
+      }
     }
   }
 
-  const Image image = decodePng(testsupport::readFileBytes(png));
-  ASSERT_EQ(image.width, kWindowWidth);
-  ASSERT_EQ(image.height, kWindowHeight);
-  std::set<std::uint32_t> colours;
-  std::size_t dark = 0;
-  std::size_t white = 0;
-  for (std::size_t i = 0; i < image.rgb.size(); i += 3) {
-    const std::uint32_t c = std::uint32_t{image.rgb[i]} << 16 |
-                            std::uint32_t{image.rgb[i + 1]} << 8 |
-                            image.rgb[i + 2];
-    colours.insert(c);
-    if (image.rgb[i] < 80 && image.rgb[i + 1] < 80 && image.rgb[i + 2] < 80) {
-      ++dark;
+  testsupport::TempWorkdir dir_;
+  nlohmann::json json_;
+};
+
+TEST_F(PageInBrowser, LoadsWithoutConsoleMessagesAndShowsTheJsonFigures) {
+  std::string log;
+  const std::string dom = chromium("--dump-dom", "1000,800", log);
+  keep({"report.html"});
+  EXPECT_EQ(log.find("CONSOLE"), std::string::npos) << log;
+  ASSERT_NE(dom.find("<h2>Steam ID 76561198000000000</h2>"), std::string::npos)
+      << dom.substr(0, 2000);
+
+  // Each playlist row, as the browser holds it, against the JSON's.
+  const auto& player = json_["players"][0];
+  std::size_t rows = 0;
+  const std::regex row(R"re(<tr data-playlist="(-?\d+)">(.*?)</tr>)re");
+  const auto field = [](const std::string& cells, const std::string& name) {
+    std::smatch m;
+    const std::regex cell("data-field=\"" + name + "\">([^<]*)<");
+    return std::regex_search(cells, m, cell) ? m[1].str() : "(none)";
+  };
+  for (auto it = std::sregex_iterator(dom.begin(), dom.end(), row);
+       it != std::sregex_iterator(); ++it) {
+    const std::string id = (*it)[1];
+    const std::string cells = (*it)[2];
+    const nlohmann::json* expected = nullptr;
+    for (const auto& p : player["playlists"]) {
+      if (std::to_string(p["id"].get<int>()) == id) expected = &p;
     }
-    if (c == 0xffffff) ++white;
+    ASSERT_NE(expected, nullptr) << "playlist " << id << " not in the JSON";
+    SCOPED_TRACE("playlist " + id);
+    const auto& p = *expected;
+    EXPECT_EQ(field(cells, "matches"), std::to_string(p["matches"].get<int>()));
+    EXPECT_EQ(field(cells, "wins"), std::to_string(p["wins"].get<int>()));
+    EXPECT_EQ(field(cells, "losses"), std::to_string(p["losses"].get<int>()));
+    EXPECT_EQ(field(cells, "mvps"), std::to_string(p["mvps"].get<int>()));
+    if (p["rating"].is_null()) {
+      EXPECT_EQ(field(cells, "rating-last"), "-");
+    } else {
+      EXPECT_EQ(field(cells, "rating-last"),
+                std::to_string(p["rating"]["last"].get<int>()));
+      EXPECT_EQ(field(cells, "rating-peak"),
+                std::to_string(p["rating"]["peak"].get<int>()));
+    }
+    const auto& streak = p["streak"];
+    EXPECT_EQ(field(cells, "streak"),
+              (streak["result"] == "win" ? "W" : "L") +
+                  std::to_string(streak["length"].get<int>()));
+    ++rows;
   }
-  const std::size_t total = std::size_t{image.width} * image.height;
-  EXPECT_GT(colours.size(), 20u) << "a blank or nearly blank page";
-  // A white page, with text and axes on it, but not an error page.
-  EXPECT_GT(white, total / 2);
-  EXPECT_GT(dark, 1000u) << "no text or axes";
-  // Each ranked playlist's colour is drawn (the legend swatches are solid).
-  for (std::size_t s = 0; s < 3; ++s) {
-    const std::uint32_t want = colourOf(kSeriesColours[s]);
-    EXPECT_TRUE(colours.count(want))
-        << "series colour " << kSeriesColours[s] << " not on the screenshot";
+  EXPECT_EQ(rows, player["playlists"].size());
+  const std::string all = "All playlists</td>";
+  const std::size_t overall = dom.find(all);
+  ASSERT_NE(overall, std::string::npos);
+  EXPECT_EQ(field(dom.substr(overall), "matches"),
+            std::to_string(player["matches"].get<int>()));
+  EXPECT_EQ(field(dom.substr(overall), "wins"),
+            std::to_string(player["overall"]["wins"].get<int>()));
+}
+
+TEST_F(PageInBrowser, DrawsTheChartAndFitsAPhone) {
+  std::string log;
+  chromium("--screenshot=" + (dir_.path() / "wide.png").string(), "1000,1400",
+           log);
+  chromium("--screenshot=" + (dir_.path() / "phone.png").string(), "390,2600",
+           log);
+  keep({"report.html", "wide.png", "phone.png"});
+  for (const char* name : {"wide.png", "phone.png"}) {
+    SCOPED_TRACE(name);
+    const Image image = decodePng(testsupport::readFileBytes(name));
+    ASSERT_FALSE(image.rgb.empty());
+    std::set<std::uint32_t> colours;
+    for (unsigned y = 0; y < image.height; ++y) {
+      for (unsigned x = 0; x < image.width; ++x) colours.insert(image.at(x, y));
+    }
+    EXPECT_GT(colours.size(), 20u) << "a blank or nearly blank page";
+    // The three ranked playlists' lines; the casual one has none.
+    for (std::size_t s = 0; s < 3; ++s) {
+      EXPECT_TRUE(colours.count(colourOf(vantrelo::report::kSeriesColours[s])))
+          << "series colour " << vantrelo::report::kSeriesColours[s]
+          << " not drawn";
+    }
+    EXPECT_FALSE(colours.count(colourOf(vantrelo::report::kSeriesColours[3])));
   }
-  EXPECT_FALSE(colours.count(colourOf(kSeriesColours[3])));
+  // At a phone's width the chart shrinks and the tables scroll inside the
+  // page: the strip right of the page's box holds only the background.
+  const Image phone = decodePng(testsupport::readFileBytes("phone.png"));
+  ASSERT_EQ(phone.width, 390u);
+  std::size_t painted = 0;
+  for (unsigned y = 0; y < phone.height; ++y) {
+    for (unsigned x = 380; x < phone.width; ++x) {
+      if (phone.at(x, y) != 0xf6f6f6) ++painted;
+    }
+  }
+  EXPECT_EQ(painted, 0u) << "something reaches past the page's edge";
 }
 
 }  // namespace

@@ -57,31 +57,39 @@ TEST_F(Cli, FileWithoutHeader) {
   expectUsageError(report({"bare.csv"}), "bare.csv: no header row: line 1");
 }
 
-TEST_F(Cli, NoFileOrUnknownOption) {
-  expectUsageError(report({}), "logs is required");
+TEST_F(Cli, UnknownOption) {
   expectUsageError(report({"--colour", "log.csv"}), "--colour");
 }
 
-TEST_F(Cli, BadGap) {
-  for (const char* gap : {"0", "-5", "abc", "1.5", "99999", ""}) {
-    expectUsageError(report({"--gap", gap, "log.csv"}), "--gap: ");
+TEST_F(Cli, BadOptionValues) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--gap", "0"}, "--gap"},
+      {{"--gap", "-5"}, "--gap"},
+      {{"--gap", "abc"}, "--gap"},
+      {{"--gap", "1.5"}, "--gap"},
+      {{"--gap", "99999"}, "--gap"},
+      {{"--since", "2024-02-30"}, "--since"},
+      {{"--since", "03/01/2024"}, "--since"},
+      {{"--since", "2024-03-01 25:00"}, "--since"},
+      {{"--since", ""}, "--since"},
+      {{"--playlist", ""}, "empty name"},
+      {{"--chart", "rating.png"}, "ending in .svg"},
+      {{"--html", "report.txt"}, "ending in .html"},
+      {{"--chart", "no/such/dir/rating.svg"},
+       "--chart: cannot write \"no/such/dir/rating.svg\""},
+      {{"--html", "no/such/dir/report.html"},
+       "--html: cannot write \"no/such/dir/report.html\""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("log.csv");
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    expectUsageError(report(args), c.message);
   }
-}
-
-TEST_F(Cli, BadSince) {
-  for (const char* since :
-       {"2024-02-30", "03/01/2024", "2024-03-01 25:00", ""}) {
-    expectUsageError(report({"--since", since, "log.csv"}), "--since: ");
-  }
-}
-
-TEST_F(Cli, BadPlaylistOrChart) {
-  expectUsageError(report({"--playlist", "", "log.csv"}),
-                   "--playlist: empty name");
-  expectUsageError(report({"--chart", "rating.png", "log.csv"}),
-                   "ending in .svg");
-  expectUsageError(report({"--chart", "no/such/dir/rating.svg", "log.csv"}),
-                   "--chart: cannot write \"no/such/dir/rating.svg\"");
 }
 
 TEST_F(Cli, HelpExitsZero) {
@@ -96,7 +104,9 @@ TEST_F(Cli, SessionsList) {
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out,
-            R"(6 matches from 2024-03-01 19:02 to 2024-03-02 20:40
+            R"(=== log.csv ===
+
+6 matches from 2024-03-01 19:02 to 2024-03-02 20:40
 
 2 sessions (a gap of 60 minutes or more starts a new one)
 
@@ -127,10 +137,14 @@ TEST_F(Cli, GapJoinsSessions) {
 TEST_F(Cli, JsonHasTheSameFigures) {
   const Outcome run = report({"--json", "--sessions", "log.csv"});
   ASSERT_EQ(run.code, 0) << run.err;
-  const auto json = nlohmann::json::parse(run.out);
+  const auto all = nlohmann::json::parse(run.out);
+  EXPECT_EQ(all["gap_minutes"], 60);
+  ASSERT_EQ(all["players"].size(), 1u);
+  const auto& json = all["players"][0];
+  EXPECT_TRUE(json["steam_id"].is_null());
+  EXPECT_EQ(json["files"], nlohmann::json({"log.csv"}));
   EXPECT_EQ(json["matches"], 6);
   EXPECT_EQ(json["first_match"], "2024-03-01 19:02:11");
-  EXPECT_EQ(json["gap_minutes"], 60);
   ASSERT_EQ(json["playlists"].size(), 3u);
   const auto& doubles = json["playlists"][0];
   EXPECT_EQ(doubles["id"], 11);
@@ -146,8 +160,10 @@ TEST_F(Cli, JsonHasTheSameFigures) {
       doubles["rating"],
       nlohmann::json(
           {{"first", 1012}, {"last", 1031}, {"change", 19}, {"peak", 1031}}));
-  EXPECT_EQ(doubles["streak"],
-            nlohmann::json({{"result", "win"}, {"length", 2}}));
+  EXPECT_EQ(doubles["streak"], nlohmann::json({{"result", "win"},
+                                               {"length", 2},
+                                               {"longest_wins", 2},
+                                               {"longest_losses", 1}}));
   EXPECT_TRUE(json["playlists"][1]["rating"].is_null());  // Casual
   EXPECT_EQ(json["overall"]["matches"], 6);
   EXPECT_TRUE(json["overall"]["rating"].is_null());
@@ -158,14 +174,15 @@ TEST_F(Cli, JsonHasTheSameFigures) {
   EXPECT_EQ(json["sessions"][0]["losses"], 1);
 
   const Outcome plain = report({"--json", "log.csv"});
-  EXPECT_FALSE(nlohmann::json::parse(plain.out).contains("sessions"));
+  EXPECT_FALSE(
+      nlohmann::json::parse(plain.out)["players"][0].contains("sessions"));
 }
 
 TEST_F(Cli, EmptyJson) {
   testsupport::writeFileBytes("empty.csv", "");
   const Outcome run = report({"--json", "empty.csv"});
   ASSERT_EQ(run.code, 0);
-  const auto json = nlohmann::json::parse(run.out);
+  const auto json = nlohmann::json::parse(run.out)["players"][0];
   EXPECT_EQ(json["matches"], 0);
   EXPECT_TRUE(json["latest_session"].is_null());
   EXPECT_TRUE(json["overall"]["win_rate"].is_null());
@@ -174,41 +191,89 @@ TEST_F(Cli, EmptyJson) {
 
 TEST_F(Cli, FiltersAndTheirNotes) {
   // --playlist takes one value, so the log after it stays a log.
+  const auto matches = [](const Outcome& run) {
+    return nlohmann::json::parse(run.out)["players"][0]["matches"];
+  };
   Outcome run = report({"--json", "--playlist", "ranked standard", "log.csv"});
   ASSERT_EQ(run.code, 0) << run.err;
-  EXPECT_EQ(nlohmann::json::parse(run.out)["matches"], 1);
+  EXPECT_EQ(matches(run), 1);
 
   run = report({"--json", "--playlist", "11", "--playlist", "Hoops", "--since",
                 "2024-03-02", "log.csv"});
   ASSERT_EQ(run.code, 0);
-  EXPECT_EQ(nlohmann::json::parse(run.out)["matches"], 2);
+  EXPECT_EQ(matches(run), 2);
   EXPECT_EQ(run.err, "vantrelo-report: no match in playlist \"Hoops\"\n");
 
   run = report({"--since", "2030-01-01", "log.csv"});
   EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(run.out, "No matches.\n");
+  EXPECT_EQ(run.out, "=== log.csv ===\n\nNo matches.\n");
 }
 
-TEST_F(Cli, SeveralFilesAreOneHistory) {
+TEST_F(Cli, LogsOfOneSteamIdAreOneHistoryOthersEachTheirOwn) {
+  // The same player's log in two folders (an old copy kept aside).
+  const std::string name = "Vantrelo-Matches-76561198000000001.csv";
+  std::filesystem::create_directories("old");
+  std::filesystem::create_directories("new");
   testsupport::writeFileBytes(
-      "older.csv",
+      "old/" + name,
       std::string(reporttest::kHeader) +
           "0,0,1,990,0,Ranked Doubles,11,1,0,100,1,2024-02-20 19:00:00,0\r\n");
-  const Outcome run = report({"--json", "log.csv", "older.csv"});
-  ASSERT_EQ(run.code, 0);
-  const auto json = nlohmann::json::parse(run.out);
-  EXPECT_EQ(json["matches"], 7);
-  EXPECT_EQ(json["playlists"][0]["rating"]["first"], 990);
-  EXPECT_EQ(json["first_match"], "2024-02-20 19:00:00");
+  testsupport::writeFileBytes("new/" + name, kLog);
+  testsupport::writeFileBytes("other.csv", kLog);
+  const Outcome run =
+      report({"--json", "new/" + name, "other.csv", "old/" + name, "log.csv"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const auto players = nlohmann::json::parse(run.out)["players"];
+  ASSERT_EQ(players.size(), 3u);
+  EXPECT_EQ(players[0]["steam_id"], "76561198000000001");
+  EXPECT_EQ(players[0]["files"],
+            nlohmann::json({"new/" + name, "old/" + name}));
+  EXPECT_EQ(players[0]["matches"], 7);
+  EXPECT_EQ(players[0]["playlists"][0]["rating"]["first"], 990);
+  EXPECT_EQ(players[0]["first_match"], "2024-02-20 19:00:00");
+  EXPECT_EQ(players[1]["files"], nlohmann::json({"other.csv"}));
+  EXPECT_EQ(players[1]["matches"], 6);
+  EXPECT_EQ(players[2]["files"], nlohmann::json({"log.csv"}));
+
+  const Outcome text = report({"new/" + name, "other.csv"});
+  EXPECT_EQ(text.out.find("=== Steam ID 76561198000000001 ===\n\n6 matches"),
+            0u)
+      << text.out;
+  EXPECT_NE(text.out.find("\n=== other.csv ===\n\n6 matches"),
+            std::string::npos)
+      << text.out;
 }
 
-TEST_F(Cli, WritesTheChart) {
-  const Outcome run = report({"--chart", "rating.svg", "log.csv"});
+TEST_F(Cli, TitlesThatAreNotUtf8PrintWithReplacementCharacters) {
+  testsupport::writeFileBytes(
+      "bytes.csv", std::string(reporttest::kHeader) +
+                       "0,0,1,990,0,Caf\xE9 \xFF\xC3,40,1,0,100,1,2024-02-20 "
+                       "19:00:00,0\r\n");
+  const Outcome text = report({"bytes.csv"});
+  ASSERT_EQ(text.code, 0) << text.err;
+  EXPECT_NE(text.out.find("Caf\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD"),
+            std::string::npos)
+      << text.out;
+  const Outcome json = report({"--json", "bytes.csv"});
+  ASSERT_EQ(json.code, 0) << json.err;
+  EXPECT_EQ(
+      nlohmann::json::parse(json.out)["players"][0]["playlists"][0]["name"],
+      "Caf\uFFFD \uFFFD\uFFFD");
+}
+
+TEST_F(Cli, WritesTheChartAndThePageAndSaysWhere) {
+  const Outcome run =
+      report({"--chart", "rating.svg", "--html", "report.html", "log.csv"});
   ASSERT_EQ(run.code, 0) << run.err;
   const std::string svg = testsupport::readFileBytes("rating.svg");
   EXPECT_EQ(svg.rfind("<svg ", 0), 0u);
   EXPECT_NE(svg.find("Ranked Doubles"), std::string::npos);
-  EXPECT_FALSE(run.out.empty());
+  const std::string page = testsupport::readFileBytes("report.html");
+  EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
+  const std::string where =
+      "The report as a page: " +
+      (std::filesystem::current_path() / "report.html").string() + "\n";
+  EXPECT_TRUE(run.out.ends_with(where)) << run.out;
 }
 
 TEST_F(Cli, ManyUnreadableRowsAreCountedAfterTheFirstTwenty) {
@@ -222,7 +287,8 @@ TEST_F(Cli, ManyUnreadableRowsAreCountedAfterTheFirstTwenty) {
   EXPECT_NE(run.err.find("bad.csv: 5 more unreadable rows skipped"),
             std::string::npos)
       << run.err;
-  EXPECT_EQ(run.out, "No matches; 25 unreadable rows skipped.\n");
+  EXPECT_EQ(run.out,
+            "=== bad.csv ===\n\nNo matches; 25 unreadable rows skipped.\n");
 }
 
 }  // namespace

@@ -4,12 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
-
-#include "support.h"
 
 namespace {
 
@@ -22,16 +19,10 @@ struct Read {
   std::vector<std::uint64_t> tooLong;
 };
 
-struct Closer {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 Read readAll(const std::string& bytes) {
-  testsupport::TempWorkdir dir;
-  testsupport::writeFileBytes("in.csv", bytes);
-  std::unique_ptr<std::FILE, Closer> file(std::fopen("in.csv", "rb"));
+  std::istringstream in(bytes);
   Read read;
-  CsvReader reader(file.get());
+  CsvReader reader(in);
   for (;;) {
     const auto result = reader.next();
     if (result == CsvReader::Result::kEnd) break;
@@ -98,13 +89,10 @@ TEST(CsvReader, MalformedQuotedFieldIsReadUnquoted) {
 }
 
 TEST(CsvReader, RestartAfterFirstLineReadsSwallowedLinesAgain) {
-  testsupport::TempWorkdir dir;
   // The stray quote on line 1 closes at the quote that opens line 3, since
   // a comma follows it.
-  testsupport::writeFileBytes("in.csv",
-                              "1,\"broken\r\n2,ok\r\n\",3\",x\r\n4,y\r\n");
-  std::unique_ptr<std::FILE, Closer> file(std::fopen("in.csv", "rb"));
-  CsvReader reader(file.get());
+  std::istringstream in("1,\"broken\r\n2,ok\r\n\",3\",x\r\n4,y\r\n");
+  CsvReader reader(in);
   ASSERT_EQ(reader.next(), CsvReader::Result::kRecord);
   EXPECT_EQ(reader.line(), 1u);
   EXPECT_TRUE(reader.spansLines());
@@ -122,8 +110,7 @@ TEST(CsvReader, RestartAfterFirstLineReadsSwallowedLinesAgain) {
   EXPECT_EQ(lines, (std::vector<std::uint64_t>{2, 3, 4}));
 }
 
-TEST(CsvReader, ReadsRecordsAcrossBufferRefills) {
-  // Several MiB, so records straddle the reader's buffer boundaries.
+TEST(CsvReader, ReadsManyRecordsWithQuotedFields) {
   std::string bytes;
   Records expected;
   for (int i = 0; i < 120000; ++i) {

@@ -1,12 +1,12 @@
 // End to end: simhost plays a scenario through the Vantrelo module, which
-// writes its match log; vantrelo-report then reads that log.
+// writes its match log; vantrelo-report then finds and reads that log from
+// the game folder simhost ran in.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <vector>
 
 #include "support.h"
 
@@ -39,27 +39,24 @@ TEST(ReportEndToEnd, SummarisesTheLogSimhostLeaves) {
   ASSERT_EQ(std::system(simhost.c_str()), 0)
       << testsupport::readFileBytes("simhost.out");
 
-  std::vector<fs::path> logs;
-  for (const auto& entry : fs::directory_iterator(run / "bakkesmod" / "data")) {
-    if (entry.path().extension() == ".csv") logs.push_back(entry.path());
-  }
-  ASSERT_EQ(logs.size(), 1u) << testsupport::readFileBytes("simhost.out");
-  EXPECT_EQ(logs[0].filename().string().rfind("Vantrelo-Matches-", 0), 0u);
-
   const std::string report = quote(REPORT_PATH) + " --json --sessions " +
-                             quote(logs[0]) + " > report.json 2> report.err";
+                             "--data-dir " + quote(run) +
+                             " > report.json 2> report.err";
   ASSERT_EQ(std::system(report.c_str()), 0)
       << testsupport::readFileBytes("report.err");
   EXPECT_EQ(testsupport::readFileBytes("report.err"), "");
-  const auto json =
+  const auto all =
       nlohmann::json::parse(testsupport::readFileBytes("report.json"));
+  ASSERT_EQ(all["players"].size(), 1u);
+  const auto& json = all["players"][0];
+  EXPECT_EQ(json["steam_id"], "76561198000000000");
 
   EXPECT_EQ(json["matches"], 5);
   EXPECT_EQ(json["skipped_rows"], 0);
   EXPECT_EQ(json["overall"]["wins"], 3);
   EXPECT_EQ(json["overall"]["goals"], 7);
-  EXPECT_EQ(json["overall"]["streak"],
-            nlohmann::json({{"result", "win"}, {"length", 1}}));
+  EXPECT_EQ(json["overall"]["streak"]["result"], "win");
+  EXPECT_EQ(json["overall"]["streak"]["length"], 1);
   ASSERT_EQ(json["playlists"].size(), 3u);
   const auto& doubles = json["playlists"][0];
   EXPECT_EQ(doubles["name"], "Ranked Doubles");
@@ -82,16 +79,21 @@ TEST(ReportEndToEnd, SummarisesTheLogSimhostLeaves) {
   EXPECT_EQ(json["sessions"].size(), 1u);
   EXPECT_EQ(json["latest_session"]["matches"], 5);
 
-  const std::string text = quote(REPORT_PATH) + " --chart " +
-                           quote(dir.path() / "rating.svg") + " " +
-                           quote(logs[0]) + " > report.txt 2>&1";
+  // In the game folder, as a player runs it: the text and the page.
+  const std::string text = "cd " + quote(run) + " && " + quote(REPORT_PATH) +
+                           " --html report.html > " +
+                           quote(dir.path() / "report.txt") + " 2>&1";
   ASSERT_EQ(std::system(text.c_str()), 0)
       << testsupport::readFileBytes("report.txt");
-  EXPECT_NE(testsupport::readFileBytes("report.txt").find("Ranked Doubles"),
-            std::string::npos);
-  EXPECT_NE(testsupport::readFileBytes(dir.path() / "rating.svg")
-                .find("Ranked Standard"),
-            std::string::npos);
+  const std::string out = testsupport::readFileBytes("report.txt");
+  EXPECT_EQ(out.find("=== Steam ID 76561198000000000 ===\n\n5 matches"), 0u)
+      << out;
+  EXPECT_NE(out.find("The report as a page: " + (run / "report.html").string()),
+            std::string::npos)
+      << out;
+  EXPECT_NE(
+      testsupport::readFileBytes(run / "report.html").find("Ranked Standard"),
+      std::string::npos);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The table of log fixtures: each log as the plugin (or an older one, or a
-// damaged disk) left it, and the exact summary and messages it gives.
+// The table of log fixtures: each log as the plugin (or an older one, a
+// damaged disk, or a spreadsheet program that saved it again) left it, and
+// the exact summary and messages it gives.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -115,7 +116,7 @@ Streak: the current run of wins (W) or losses (L).
 )"sv,
         R"(vantrelo-report: broken.csv:3: skipped: 10 fields where the header has 13
 vantrelo-report: broken.csv:4: skipped: Win is 'yes', not 0 or 1
-vantrelo-report: broken.csv:5: skipped: Timestamp is '01/03/2024 19:30', not YYYY-MM-DD HH:MM:SS
+vantrelo-report: broken.csv:5: skipped: Timestamp is '01/03/2024 19:30': which number is the month is unknown, since no date in this file has a day above 12
 vantrelo-report: broken.csv:6: skipped: 22 fields where the header has 13, and the extra ones are not pieces of a playlist title
 vantrelo-report: broken.csv:7: skipped: Goals is '"1', not a number
 vantrelo-report: broken.csv:8: skipped: 1 field where the header has 13
@@ -147,6 +148,101 @@ Streak: the current run of wins (W) or losses (L).
         R"(No matches.
 )"sv,
         R"()"sv},
+    // Saved again by spreadsheet programs: every field quoted, LF line ends,
+    // a byte order mark, seconds dropped, dates in local forms. Slashed dates
+    // wait until a number above 12 shows which is the day.
+    {"resaved-minutes",
+        "\xEF\xBB\xBF""\"Assists\",\"Demos\",\"Goals\",\"MMR\",\"MVP\",\"Playlist\",\"Playlist ID\",\"Ranked\",\"Saves\",\"Score\",\"Shots\",\"Timestamp\",\"Win\"\n"
+        "\"1\",\"0\",\"2\",\"1012\",\"1\",\"Ranked Doubles\",\"11\",\"1\",\"1\",\"450\",\"4\",\"2020-01-01 18:08\",\"1\"\n"
+        "\"0\",\"1\",\"0\",\"1003\",\"0\",\"Ranked Doubles\",\"11\",\"1\",\"2\",\"210\",\"1\",\"2020-01-01 18:17\",\"0\"\n"
+        "\"2\",\"0\",\"1\",\"1011\",\"0\",\"Ranked Doubles\",\"11\",\"1\",\"0\",\"300\",\"2\",\"2020-01-02 20:05\",\"1\"\n"sv,
+        R"(3 matches from 2020-01-01 18:08 to 2020-01-02 20:05
+
+Latest session: 2020-01-02 20:05, 1 match, 1–0
+  Ranked Doubles  1003 → 1011  +8
+
+Playlist        Matches  W  L  Win %  Goals  Assists  Saves  Shots  Demos  MVPs  Rating           Peak  Streak
+Ranked Doubles        3  2  1  66.7%   1.00     1.00   1.00   2.33   0.33     1  1012 → 1011  -1  1012  W1
+All playlists         3  2  1  66.7%   1.00     1.00   1.00   2.33   0.33     1  -                   -  W1
+
+Goals, assists, saves, shots, demos: per match. Rating: first → last read, change.
+Streak: the current run of wins (W) or losses (L).
+)"sv,
+        R"()"sv},
+    {"resaved-month-first",
+        "\"Assists\",\"Demos\",\"Goals\",\"MMR\",\"MVP\",\"Playlist\",\"Playlist ID\",\"Ranked\",\"Saves\",\"Score\",\"Shots\",\"Timestamp\",\"Win\"\n"
+        "\"1\",\"0\",\"2\",\"1012\",\"1\",\"Ranked Doubles\",\"11\",\"1\",\"1\",\"450\",\"4\",\"1/12/2024 9:08\",\"1\"\n"
+        "\"0\",\"1\",\"0\",\"1003\",\"0\",\"Ranked Doubles\",\"11\",\"1\",\"2\",\"210\",\"1\",\"1/12/2024 9:17\",\"0\"\n"
+        "\"2\",\"0\",\"1\",\"1011\",\"0\",\"Ranked Doubles\",\"11\",\"1\",\"0\",\"300\",\"2\",\"1/13/2024 20:05\",\"1\"\n"sv,
+        R"(3 matches from 2024-01-12 09:08 to 2024-01-13 20:05
+
+Latest session: 2024-01-13 20:05, 1 match, 1–0
+  Ranked Doubles  1003 → 1011  +8
+
+Playlist        Matches  W  L  Win %  Goals  Assists  Saves  Shots  Demos  MVPs  Rating           Peak  Streak
+Ranked Doubles        3  2  1  66.7%   1.00     1.00   1.00   2.33   0.33     1  1012 → 1011  -1  1012  W1
+All playlists         3  2  1  66.7%   1.00     1.00   1.00   2.33   0.33     1  -                   -  W1
+
+Goals, assists, saves, shots, demos: per match. Rating: first → last read, change.
+Streak: the current run of wins (W) or losses (L).
+)"sv,
+        R"()"sv},
+    {"resaved-day-first",
+        "\"Assists\",\"Demos\",\"Goals\",\"MMR\",\"MVP\",\"Playlist\",\"Playlist ID\",\"Ranked\",\"Saves\",\"Score\",\"Shots\",\"Timestamp\",\"Win\"\n"
+        "\"1\",\"0\",\"2\",\"1012\",\"1\",\"Ranked Doubles\",\"11\",\"1\",\"1\",\"450\",\"4\",\"12/1/2024 9:08\",\"1\"\n"
+        "\"0\",\"1\",\"0\",\"1003\",\"0\",\"Ranked Doubles\",\"11\",\"1\",\"2\",\"210\",\"1\",\"12/1/2024 9:17\",\"0\"\n"
+        "\"2\",\"0\",\"1\",\"1011\",\"0\",\"Ranked Doubles\",\"11\",\"1\",\"0\",\"300\",\"2\",\"13/1/2024 20:05\",\"1\"\n"sv,
+        R"(3 matches from 2024-01-12 09:08 to 2024-01-13 20:05
+
+Latest session: 2024-01-13 20:05, 1 match, 1–0
+  Ranked Doubles  1003 → 1011  +8
+
+Playlist        Matches  W  L  Win %  Goals  Assists  Saves  Shots  Demos  MVPs  Rating           Peak  Streak
+Ranked Doubles        3  2  1  66.7%   1.00     1.00   1.00   2.33   0.33     1  1012 → 1011  -1  1012  W1
+All playlists         3  2  1  66.7%   1.00     1.00   1.00   2.33   0.33     1  -                   -  W1
+
+Goals, assists, saves, shots, demos: per match. Rating: first → last read, change.
+Streak: the current run of wins (W) or losses (L).
+)"sv,
+        R"()"sv},
+    {"resaved-dots",
+        "\"Assists\",\"Demos\",\"Goals\",\"MMR\",\"MVP\",\"Playlist\",\"Playlist ID\",\"Ranked\",\"Saves\",\"Score\",\"Shots\",\"Timestamp\",\"Win\"\n"
+        "\"1\",\"0\",\"2\",\"1012\",\"1\",\"Ranked Doubles\",\"11\",\"1\",\"1\",\"450\",\"4\",\"12.1.2024 9:08\",\"1\"\n"
+        "\"0\",\"1\",\"0\",\"1003\",\"0\",\"Ranked Doubles\",\"11\",\"1\",\"2\",\"210\",\"1\",\"12.1.2024 9:17\",\"0\"\n"
+        "\"2\",\"0\",\"1\",\"1011\",\"0\",\"Ranked Doubles\",\"11\",\"1\",\"0\",\"300\",\"2\",\"13.1.2024 20:05\",\"1\"\n"sv,
+        R"(3 matches from 2024-01-12 09:08 to 2024-01-13 20:05
+
+Latest session: 2024-01-13 20:05, 1 match, 1–0
+  Ranked Doubles  1003 → 1011  +8
+
+Playlist        Matches  W  L  Win %  Goals  Assists  Saves  Shots  Demos  MVPs  Rating           Peak  Streak
+Ranked Doubles        3  2  1  66.7%   1.00     1.00   1.00   2.33   0.33     1  1012 → 1011  -1  1012  W1
+All playlists         3  2  1  66.7%   1.00     1.00   1.00   2.33   0.33     1  -                   -  W1
+
+Goals, assists, saves, shots, demos: per match. Rating: first → last read, change.
+Streak: the current run of wins (W) or losses (L).
+)"sv,
+        R"()"sv},
+    {"resaved-undecided",
+        "\"Assists\",\"Demos\",\"Goals\",\"MMR\",\"MVP\",\"Playlist\",\"Playlist ID\",\"Ranked\",\"Saves\",\"Score\",\"Shots\",\"Timestamp\",\"Win\"\n"
+        "\"1\",\"0\",\"2\",\"1012\",\"1\",\"Ranked Doubles\",\"11\",\"1\",\"1\",\"450\",\"4\",\"5/5/2024 9:08\",\"1\"\n"
+        "\"0\",\"1\",\"0\",\"1003\",\"0\",\"Ranked Doubles\",\"11\",\"1\",\"2\",\"210\",\"1\",\"3/4/2024 9:17\",\"0\"\n"
+        "\"2\",\"0\",\"1\",\"1011\",\"0\",\"Ranked Doubles\",\"11\",\"1\",\"0\",\"300\",\"2\",\"4/3/2024 20:05\",\"1\"\n"sv,
+        R"(1 match on 2024-05-05 09:08; 2 unreadable rows skipped
+
+Latest session: 2024-05-05 09:08, 1 match, 1–0
+  Ranked Doubles  1012 → 1012  0
+
+Playlist        Matches  W  L   Win %  Goals  Assists  Saves  Shots  Demos  MVPs  Rating          Peak  Streak
+Ranked Doubles        1  1  0  100.0%   2.00     1.00   1.00   4.00   0.00     1  1012 → 1012  0  1012  W1
+All playlists         1  1  0  100.0%   2.00     1.00   1.00   4.00   0.00     1  -                  -  W1
+
+Goals, assists, saves, shots, demos: per match. Rating: first → last read, change.
+Streak: the current run of wins (W) or losses (L).
+)"sv,
+        R"(vantrelo-report: resaved-undecided.csv:3: skipped: Timestamp is '3/4/2024 9:17': which number is the month is unknown, since no date in this file has a day above 12
+vantrelo-report: resaved-undecided.csv:4: skipped: Timestamp is '4/3/2024 20:05': which number is the month is unknown, since no date in this file has a day above 12
+)"sv},
 };
 // clang-format on
 
@@ -161,7 +257,7 @@ TEST_P(LogFixture, GivesTheExactSummary) {
   testsupport::writeFileBytes(file, std::string(fixture.log));
   const reporttest::Outcome run = reporttest::report({file});
   EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(run.out, fixture.summary);
+  EXPECT_EQ(run.out, "=== " + file + " ===\n\n" + std::string(fixture.summary));
   EXPECT_EQ(run.err, fixture.problems);
 }
 

@@ -8,6 +8,7 @@
 
 #include "civil_time.h"
 #include "cli.h"
+#include "support.h"
 
 namespace reporttest {
 
@@ -21,8 +22,28 @@ Outcome report(const std::vector<std::string>& args) {
   return {code, out.str(), err.str()};
 }
 
+Read readLogs(const std::vector<std::string>& logs,
+              const vantrelo::report::Filter& filter, std::int64_t gapSeconds) {
+  vantrelo::report::Player player;
+  for (const std::string& bytes : logs) {
+    const std::string name =
+        "log" + std::to_string(player.sources.size()) + ".csv";
+    testsupport::writeFileBytes(name, bytes);
+    player.sources.push_back({name, name, std::nullopt, {}, name});
+  }
+  Read read;
+  read.report = vantrelo::report::collect(
+      player, filter, gapSeconds, true,
+      [&](const vantrelo::report::Problem& p) { read.problems.push_back(p); });
+  return read;
+}
+
+std::string pathUtf8(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 std::string sampleLog() {
-  using vantrelo::report::daysFromCivil;
   using vantrelo::report::formatDateTime;
   // mt19937's numbers are fixed by the standard; the distributions are not.
   std::mt19937 random(20240301);
@@ -41,7 +62,7 @@ std::string sampleLog() {
                           {10, "Ranked Duel", 1, 780, 2},
                           {6, "Casual Standard", 0, 1200, 1}};
   std::string log = kHeader;
-  const std::int64_t first = daysFromCivil(2024, 3, 1) * 86400;
+  const std::int64_t first = *vantrelo::report::civilTime(2024, 3, 1, 0, 0, 0);
   for (int day = 0; day < 42; ++day) {
     if (below(7) < 3) continue;  // nights off
     std::int64_t time = first + day * 86400 + 18 * 3600 + below(180) * 60;

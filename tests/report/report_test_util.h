@@ -1,9 +1,15 @@
 // Helpers for the vantrelo-report tests: running the command line in the
-// test's process, and a long, realistic match log made up on the spot.
+// test's process, reading logs written on the spot, and a long, realistic
+// match log made up on the spot.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "match_log.h"
+#include "report.h"
+#include "summary.h"
 
 namespace reporttest {
 
@@ -19,6 +25,19 @@ struct Outcome {
 
 // runReport with these arguments after the program name.
 Outcome report(const std::vector<std::string>& args);
+
+// The logs, written to files in the current folder, read as one player's:
+// the figures, the chart's points and every problem reported.
+struct Read {
+  vantrelo::report::PlayerReport report;
+  std::vector<vantrelo::report::Problem> problems;
+};
+Read readLogs(const std::vector<std::string>& logs,
+              const vantrelo::report::Filter& filter = {},
+              std::int64_t gapSeconds = 3600);
+
+// A path as UTF-8 text, on every platform.
+std::string pathUtf8(const std::filesystem::path& path);
 
 // Six weeks of evenings of play in three ranked playlists and one casual
 // one, the same every time: the log the plugin would have written.

@@ -1,157 +1,211 @@
-// Calendar arithmetic (days since 1970 to a proleptic Gregorian date and
-// back, by 400-year eras) and the log's timestamp text.
+// Dates through the standard calendar types (year_month_day, sys_days), and
+// the few fixed text forms of a timestamp read with from_chars.
 #include "civil_time.h"
 
+#include <charconv>
+#include <chrono>
 #include <cstdio>
 
 namespace vantrelo::report {
 
 namespace {
 
-constexpr std::int64_t kSecondsPerDay = 86400;
+namespace chr = std::chrono;
 
-bool isLeap(int year) {
-  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-}
-
-int daysInMonth(int year, int month) {
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30,
-                                    31, 31, 30, 31, 30, 31};
-  return month == 2 && isLeap(year) ? 29 : kDays[month - 1];
-}
-
-// Reads `count` decimal digits at `at`; -1 when any is not a digit.
-int digits(std::string_view text, std::size_t at, std::size_t count) {
+// A whole number of `minDigits` to `maxDigits` digits at the start of
+// `text`, which is advanced past it; nullopt if there is none.
+std::optional<int> number(std::string_view& text, std::size_t minDigits,
+                          std::size_t maxDigits) {
   int value = 0;
-  for (std::size_t i = at; i < at + count; ++i) {
-    const char c = text[i];
-    if (c < '0' || c > '9') return -1;
-    value = value * 10 + (c - '0');
+  const char* const end = text.data() + std::min(text.size(), maxDigits);
+  const auto [ptr, error] = std::from_chars(text.data(), end, value);
+  const auto digits = static_cast<std::size_t>(ptr - text.data());
+  if (error != std::errc() || digits < minDigits ||
+      (!text.empty() && (text[0] == '-' || text[0] == '+'))) {
+    return std::nullopt;
   }
+  text.remove_prefix(digits);
   return value;
 }
 
-std::optional<std::int64_t> parseDate(std::string_view text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') {
-    return std::nullopt;
-  }
-  const int year = digits(text, 0, 4);
-  const int month = digits(text, 5, 2);
-  const int day = digits(text, 8, 2);
-  if (year < 0 || month < 1 || month > 12 || day < 1 ||
-      day > daysInMonth(year, month)) {
-    return std::nullopt;
-  }
-  return daysFromCivil(year, month, day) * kSecondsPerDay;
+bool take(std::string_view& text, char c) {
+  if (text.empty() || text[0] != c) return false;
+  text.remove_prefix(1);
+  return true;
 }
 
-// "HH:MM" or "HH:MM:SS" as seconds into the day.
-std::optional<std::int64_t> parseClockText(std::string_view text,
-                                           bool seconds) {
-  if (text.size() != (seconds ? 8u : 5u) || text[2] != ':' ||
-      (seconds && text[5] != ':')) {
-    return std::nullopt;
+// "H:MM" or "HH:MM", then ":SS" when `seconds` allows it, to the end of
+// `text`; the time of day in seconds.
+std::optional<std::int64_t> clockOf(std::string_view text, int minHourDigits,
+                                    bool seconds) {
+  const auto hour = number(text, static_cast<std::size_t>(minHourDigits), 2);
+  if (!hour || !take(text, ':')) return std::nullopt;
+  const auto minute = number(text, 2, 2);
+  if (!minute) return std::nullopt;
+  int second = 0;
+  if (seconds && take(text, ':')) {
+    const auto s = number(text, 2, 2);
+    if (!s) return std::nullopt;
+    second = *s;
   }
-  const int hour = digits(text, 0, 2);
-  const int minute = digits(text, 3, 2);
-  const int second = seconds ? digits(text, 6, 2) : 0;
   // 60 is a leap second, as strftime may write it.
-  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
-      second > 60) {
+  if (!text.empty() || *hour > 23 || *minute > 59 || second > 60) {
     return std::nullopt;
   }
-  return hour * 3600 + minute * 60 + second;
+  return std::int64_t{*hour} * 3600 + *minute * 60 + second;
+}
+
+std::optional<std::int64_t> dayStart(int year, int month, int day) {
+  if (month < 1 || day < 1) return std::nullopt;
+  const chr::year_month_day date{chr::year{year},
+                                 chr::month{static_cast<unsigned>(month)},
+                                 chr::day{static_cast<unsigned>(day)}};
+  if (!date.ok()) return std::nullopt;
+  return chr::duration_cast<chr::seconds>(
+             chr::sys_days{date}.time_since_epoch())
+      .count();
+}
+
+// "YYYY-MM-DD" at the start of `text`, advanced past it.
+std::optional<std::int64_t> isoDate(std::string_view& text) {
+  const auto year = number(text, 4, 4);
+  if (!year || !take(text, '-')) return std::nullopt;
+  const auto month = number(text, 2, 2);
+  if (!month || !take(text, '-')) return std::nullopt;
+  const auto day = number(text, 2, 2);
+  if (!day) return std::nullopt;
+  return dayStart(*year, *month, *day);
 }
 
 struct Parts {
-  CivilDate date;
-  int hour, minute, second;
+  chr::year_month_day date;
+  chr::hh_mm_ss<chr::seconds> clock;
 };
 
 Parts split(std::int64_t time) {
-  std::int64_t days = time / kSecondsPerDay;
-  std::int64_t rest = time % kSecondsPerDay;
-  if (rest < 0) {
-    rest += kSecondsPerDay;
-    --days;
-  }
-  const int seconds = static_cast<int>(rest);
-  return {civilFromDays(days), seconds / 3600, seconds / 60 % 60, seconds % 60};
+  const chr::sys_seconds at{chr::seconds{time}};
+  const auto day = chr::floor<chr::days>(at);
+  return {chr::year_month_day{day}, chr::hh_mm_ss{at - day}};
+}
+
+std::string dateText(const chr::year_month_day& date) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", int{date.year()},
+                unsigned{date.month()}, unsigned{date.day()});
+  return text;
 }
 
 }  // namespace
 
-std::int64_t daysFromCivil(int year, int month, int day) {
-  const std::int64_t y = static_cast<std::int64_t>(year) - (month <= 2 ? 1 : 0);
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const std::int64_t yearOfEra = y - era * 400;
-  const std::int64_t dayOfYear =
-      (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-  const std::int64_t dayOfEra =
-      yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;
+std::optional<std::int64_t> civilTime(int year, int month, int day, int hour,
+                                      int minute, int second) {
+  const auto start = dayStart(year, month, day);
+  if (!start || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+      second < 0 || second > 60) {
+    return std::nullopt;
+  }
+  return *start + std::int64_t{hour} * 3600 + minute * 60 + second;
 }
 
-CivilDate civilFromDays(std::int64_t days) {
-  days += 719468;
-  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const std::int64_t dayOfEra = days - era * 146097;
-  const std::int64_t yearOfEra =
-      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const std::int64_t dayOfYear =
-      dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const std::int64_t mp = (5 * dayOfYear + 2) / 153;
-  const std::int64_t day = dayOfYear - (153 * mp + 2) / 5 + 1;
-  const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
-  const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-  return {static_cast<int>(year), static_cast<int>(month),
-          static_cast<int>(day)};
+Timestamp readTimestamp(std::string_view text) {
+  Timestamp stamp;
+  const std::size_t space = text.find(' ');
+  if (space == std::string_view::npos) return stamp;
+  std::string_view date = text.substr(0, space);
+  const std::string_view clockText = text.substr(space + 1);
+  if (date.size() == 10 && date[4] == '-') {
+    const auto start = isoDate(date);
+    // The plugin's own form has two-digit hours; seconds may be gone.
+    const auto clock = clockOf(clockText, 2, true);
+    if (start && date.empty() && clock) {
+      stamp.kind = Timestamp::Kind::kTime;
+      stamp.time = *start + *clock;
+    }
+    return stamp;
+  }
+  const char separator = date.find('/') != std::string_view::npos ? '/' : '.';
+  const auto first = number(date, 1, 2);
+  if (!first || !take(date, separator)) return stamp;
+  const auto second = number(date, 1, 2);
+  if (!second || !take(date, separator)) return stamp;
+  const auto year = number(date, 4, 4);
+  const auto clock = clockOf(clockText, 1, true);
+  if (!year || !date.empty() || !clock) return stamp;
+  if (separator == '.') {
+    // Day first wherever dots are written.
+    if (const auto start = dayStart(*year, *second, *first)) {
+      stamp.kind = Timestamp::Kind::kTime;
+      stamp.time = *start + *clock;
+    }
+    return stamp;
+  }
+  stamp.kind = Timestamp::Kind::kSlashed;
+  stamp.first = *first;
+  stamp.second = *second;
+  stamp.year = *year;
+  stamp.clock = *clock;
+  return stamp;
 }
 
-std::optional<std::int64_t> parseTimestamp(std::string_view text) {
-  if (text.size() != 19 || text[10] != ' ') return std::nullopt;
-  const auto date = parseDate(text.substr(0, 10));
-  const auto clock = parseClockText(text.substr(11), true);
-  if (!date || !clock) return std::nullopt;
-  return *date + *clock;
+Timestamp TimestampReader::read(std::string_view text) {
+  constexpr std::size_t kDate = 10;  // "YYYY-MM-DD"
+  const bool isoForm =
+      text.size() > kDate && text[kDate] == ' ' && text[4] == '-';
+  if (isoForm && text.substr(0, kDate) == date_) {
+    Timestamp stamp;
+    if (const auto clock = clockOf(text.substr(kDate + 1), 2, true)) {
+      stamp.kind = Timestamp::Kind::kTime;
+      stamp.time = dayStart_ + *clock;
+    }
+    return stamp;
+  }
+  const Timestamp stamp = readTimestamp(text);
+  if (isoForm && stamp.kind == Timestamp::Kind::kTime) {
+    std::string_view date = text.substr(0, kDate);
+    date_ = date;
+    dayStart_ = *isoDate(date);
+  }
+  return stamp;
 }
 
-std::optional<std::int64_t> parseClock(std::string_view text) {
-  return parseClockText(text, true);
+std::optional<std::int64_t> slashedTime(const Timestamp& stamp,
+                                        bool monthFirst) {
+  const auto start = monthFirst
+                         ? dayStart(stamp.year, stamp.first, stamp.second)
+                         : dayStart(stamp.year, stamp.second, stamp.first);
+  if (!start) return std::nullopt;
+  return *start + stamp.clock;
 }
 
 std::optional<std::int64_t> parseSince(std::string_view text) {
-  const auto date = parseDate(text.substr(0, 10));
-  if (!date) return std::nullopt;
-  if (text.size() == 10) return date;
-  if (text[10] != ' ' && text[10] != 'T') return std::nullopt;
-  const std::string_view clockText = text.substr(11);
-  const auto clock = parseClockText(clockText, clockText.size() == 8);
+  const auto start = isoDate(text);
+  if (!start) return std::nullopt;
+  if (text.empty()) return start;
+  if (text[0] != ' ' && text[0] != 'T') return std::nullopt;
+  const auto clock = clockOf(text.substr(1), 2, true);
   if (!clock) return std::nullopt;
-  return *date + *clock;
+  return *start + *clock;
 }
 
-std::string formatDate(std::int64_t time) {
-  const Parts p = split(time);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", p.date.year, p.date.month,
-                p.date.day);
-  return text;
-}
+std::string formatDate(std::int64_t time) { return dateText(split(time).date); }
 
 std::string formatClock(std::int64_t time) {
   const Parts p = split(time);
   char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d", p.hour, p.minute);
+  std::snprintf(text, sizeof text, "%02d:%02d",
+                static_cast<int>(p.clock.hours().count()),
+                static_cast<int>(p.clock.minutes().count()));
   return text;
 }
 
 std::string formatDateTime(std::int64_t time) {
   const Parts p = split(time);
-  char text[48];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", p.date.year,
-                p.date.month, p.date.day, p.hour, p.minute, p.second);
-  return text;
+  char text[16];
+  std::snprintf(text, sizeof text, " %02d:%02d:%02d",
+                static_cast<int>(p.clock.hours().count()),
+                static_cast<int>(p.clock.minutes().count()),
+                static_cast<int>(p.clock.seconds().count()));
+  return dateText(p.date) + text;
 }
 
 std::string formatDateMinutes(std::int64_t time) {

@@ -1,20 +1,24 @@
 // Match logs read row by row into Matches, with what cannot be read reported
 // and skipped. Nothing is kept per row, so a log of any size is read in the
-// same small memory.
+// same small memory (but for rows whose date order is not known yet).
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
+#include <deque>
 #include <functional>
+#include <istream>
 #include <limits>
+#include <map>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "civil_time.h"
+#include "csv_reader.h"
 
 namespace vantrelo::report {
 
@@ -22,7 +26,7 @@ namespace vantrelo::report {
 inline constexpr std::int32_t kNoRating =
     std::numeric_limits<std::int32_t>::min();
 
-// A playlist as rows name it: its id and its title.
+// A playlist as rows name it: its id and its title (valid UTF-8).
 struct PlaylistKey {
   std::int32_t id;
   std::string title;
@@ -39,13 +43,8 @@ class Playlists {
   std::size_t size() const { return keys_.size(); }
 
  private:
-  static constexpr std::int32_t kSmallIds = 1024;
-  static constexpr std::uint32_t kNone = static_cast<std::uint32_t>(-1);
-
   std::vector<PlaylistKey> keys_;
-  std::unordered_map<std::string, std::uint32_t> index_;  // "id\ntitle"
-  std::vector<std::uint32_t> byId_ =
-      std::vector<std::uint32_t>(kSmallIds, kNone);
+  std::map<std::pair<std::int32_t, std::string>, std::uint32_t> index_;
 };
 
 struct Match {
@@ -81,54 +80,70 @@ class LogError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Reads one log file, a match at a time. An empty file (or one of blank
-// lines) holds no matches and is no error.
-// Part of a file, read as if it were all of it: from `offset` (the start of
-// a line), at most `length` bytes, with `header` taken as read before.
-struct LogRange {
-  std::uint64_t offset = 0;
-  std::uint64_t length = static_cast<std::uint64_t>(-1);
-  std::vector<std::string> header;
-};
-
+// Reads one log, a match at a time. An empty log (or one of blank lines)
+// holds no matches and is no error.
 class LogReader {
  public:
-  // Opens the file; throws LogError when it cannot.
-  LogReader(const std::filesystem::path& path, Playlists& playlists,
-            ProblemSink problems, const LogRange& range = LogRange{});
-  LogReader(LogReader&&) noexcept;
-  LogReader& operator=(LogReader&&) noexcept;
-  ~LogReader();
+  // `name` names the log in messages.
+  LogReader(std::unique_ptr<std::istream> in, std::string name,
+            Playlists& playlists, ProblemSink problems);
 
   // The next match; false at the end. Throws LogError.
   bool next(Match& match);
-  std::uint64_t skippedRows() const;
-
-  // Reads up to the first header row; false when there is none before the
-  // end. Throws LogError for rows before it.
-  bool readHeader();
-  const std::vector<std::string>& firstHeader() const;
-  // A header row with other columns than the first was met.
-  bool headerChanged() const;
-  // See CsvReader::reachedEnd() and linesRead().
-  bool reachedEnd() const;
-  std::uint64_t linesRead() const;
-  // The time the next row without one would take.
-  std::int64_t lastTime() const;
+  std::uint64_t skippedRows() const { return skipped_; }
 
  private:
-  class Impl;
-  std::unique_ptr<Impl> impl_;
+  // Where each known column sits in the rows under one header; -1 if absent.
+  static constexpr int kColumns = 12;
+  struct Layout {
+    int index[kColumns];
+    std::size_t width = 0;
+  };
+
+  // A row read, but not yet placed in time: a slashed date waits until the
+  // file shows which of its numbers is the month.
+  struct Row {
+    bool skipped = false;  // a problem to report in its turn
+    Problem problem;
+    Match match;
+    Timestamp slashed;  // kind kSlashed when the time waits on it
+    std::string stampText;
+  };
+
+  bool readRow(std::span<const std::string_view> fields, Row& row);
+  bool fail(Row& row, std::string message);
+  // Reports a skipped row, or gives the match its time; false when skipped.
+  bool place(Row& row);
+  void skip(std::uint64_t line, std::string message);
+  void setLayout(std::span<const std::string_view> header);
+  void learnOrder(const Timestamp& stamp);
+
+  std::unique_ptr<std::istream> in_;
+  CsvReader reader_;
+  std::string name_;
+  Playlists& playlists_;
+  ProblemSink problems_;
+  Layout layout_{};
+  bool haveHeader_ = false;
+  std::uint64_t skipped_ = 0;
+  std::int64_t lastTime_ = kNoTime;
+  TimestampReader stamps_;
+  enum class Order {
+    kUnknown,
+    kMonthFirst,
+    kDayFirst
+  } order_ = Order::kUnknown;
+  std::deque<Row> held_;  // from the first slashed date of unknown order
+  bool ended_ = false;
+  std::string title_;
 };
 
-// Several logs as one history: their matches merged by time, each file's in
-// its own order (a clock set back in one file does not reorder it), and
-// matches of the same time in the order the files were given.
+// Several logs as one history: their matches merged by time, each log's in
+// its own order (a clock set back in one does not reorder it), and matches
+// of the same time in the order the logs were given.
 class MergedLogs {
  public:
-  // Opens every file first; throws LogError.
-  MergedLogs(const std::vector<std::filesystem::path>& paths,
-             Playlists& playlists, const ProblemSink& problems);
+  explicit MergedLogs(std::vector<LogReader> readers);
   bool next(Match& match);
   std::uint64_t skippedRows() const;
 
@@ -138,23 +153,5 @@ class MergedLogs {
   std::vector<bool> live_;
   bool started_ = false;
 };
-
-// Every match of some logs, in memory: for tests and small uses.
-struct MatchLog {
-  Playlists playlists;
-  std::vector<Match> matches;
-  std::uint64_t skippedRows = 0;
-
-  std::int32_t playlistId(const Match& match) const {
-    return playlists[match.playlist].id;
-  }
-  const std::string& title(const Match& match) const {
-    return playlists[match.playlist].title;
-  }
-};
-
-// Appends the matches of the files, merged as MergedLogs does.
-void readLogFiles(const std::vector<std::filesystem::path>& paths,
-                  MatchLog& log, const ProblemSink& problems);
 
 }  // namespace vantrelo::report

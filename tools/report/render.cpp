@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "civil_time.h"
+#include "text.h"
 
 namespace vantrelo::report {
 
@@ -15,20 +16,13 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Columns on a terminal: one per UTF-8 character.
-std::size_t displayWidth(const std::string& text) {
-  return static_cast<std::size_t>(std::count_if(
-      text.begin(), text.end(),
-      [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 std::string padLeft(const std::string& text, std::size_t width) {
-  const std::size_t have = displayWidth(text);
+  const std::size_t have = textWidth(text);
   return have >= width ? text : std::string(width - have, ' ') + text;
 }
 
 std::string padRight(const std::string& text, std::size_t width) {
-  const std::size_t have = displayWidth(text);
+  const std::size_t have = textWidth(text);
   return have >= width ? text : text + std::string(width - have, ' ');
 }
 
@@ -41,7 +35,7 @@ std::string table(const std::vector<std::vector<std::string>>& rows,
   std::vector<std::size_t> width(align.size(), 0);
   for (const auto& row : rows) {
     for (std::size_t c = 0; c < row.size(); ++c) {
-      width[c] = std::max(width[c], displayWidth(row[c]));
+      width[c] = std::max(width[c], textWidth(row[c]));
     }
   }
   std::string out;
@@ -56,29 +50,6 @@ std::string table(const std::vector<std::vector<std::string>>& rows,
     out += line + "\n";
   }
   return out;
-}
-
-std::string fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
-
-std::string perMatch(std::int64_t total, std::uint64_t matches) {
-  return fixed(static_cast<double>(total) / static_cast<double>(matches), 2);
-}
-
-std::string signedChange(std::int64_t change) {
-  return change > 0 ? "+" + std::to_string(change) : std::to_string(change);
-}
-
-std::string plural(std::uint64_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-std::string streakText(const Streak& streak) {
-  if (streak.length == 0) return "-";
-  return (streak.win ? "W" : "L") + std::to_string(streak.length);
 }
 
 // "from → to  change" cells, their parts lined up down a column.
@@ -102,28 +73,6 @@ class RatingCells {
   std::array<std::size_t, 3> width_{};
 };
 
-// "20:10–21:05", or "20:10" when it all ended within one minute.
-std::string clockSpan(const Session& session) {
-  const std::string start = formatClock(session.start);
-  const std::string end = formatClock(session.end);
-  return start == end ? start : start + "–" + end;
-}
-
-// "2024-03-02 20:10–21:05", or with both dates when it crosses midnight.
-std::string sessionSpan(const Session& session) {
-  if (session.start == kNoTime) return "time unknown";
-  const std::string startDate = formatDate(session.start);
-  if (formatDate(session.end) == startDate) {
-    return startDate + " " + clockSpan(session);
-  }
-  return formatDateMinutes(session.start) + " – " +
-         formatDateMinutes(session.end);
-}
-
-std::string winLoss(std::uint64_t wins, std::uint64_t losses) {
-  return std::to_string(wins) + "–" + std::to_string(losses);
-}
-
 // The lines "  Name  from → to  change" of a session's rating changes.
 std::string sessionRatings(const Summary& summary, const Session& session,
                            const std::string& indent) {
@@ -131,8 +80,8 @@ std::string sessionRatings(const Summary& summary, const Session& session,
   std::size_t nameWidth = 0;
   for (const RatingChange& change : session.ratings) {
     cells.add(change.from, change.to, change.change());
-    nameWidth = std::max(nameWidth,
-                         displayWidth(summary.playlists[change.playlist].name));
+    nameWidth =
+        std::max(nameWidth, textWidth(summary.playlists[change.playlist].name));
   }
   std::string out;
   for (std::size_t i = 0; i < session.ratings.size(); ++i) {
@@ -149,24 +98,6 @@ std::string skippedNote(const Summary& summary) {
   return "; " +
          plural(summary.skippedRows, "unreadable row", "unreadable rows") +
          " skipped";
-}
-
-std::string noMatches(const Summary& summary) {
-  return "No matches" + skippedNote(summary) + ".\n";
-}
-
-std::string overview(const Summary& summary) {
-  std::string out = plural(summary.overall.matches, "match", "matches");
-  if (summary.firstTime != kNoTime) {
-    if (formatDateMinutes(summary.firstTime) ==
-        formatDateMinutes(summary.lastTime)) {
-      out += " on " + formatDateMinutes(summary.firstTime);
-    } else {
-      out += " from " + formatDateMinutes(summary.firstTime) + " to " +
-             formatDateMinutes(summary.lastTime);
-    }
-  }
-  return out + skippedNote(summary);
 }
 
 Json timeJson(std::int64_t time) {
@@ -208,7 +139,9 @@ Json figuresJson(const Figures& f) {
     j["streak"] = nullptr;
   } else {
     j["streak"] = {{"result", f.streak.win ? "win" : "loss"},
-                   {"length", f.streak.length}};
+                   {"length", f.streak.length},
+                   {"longest_wins", f.streak.longestWins},
+                   {"longest_losses", f.streak.longestLosses}};
   }
   return j;
 }
@@ -234,6 +167,69 @@ Json sessionJson(const Summary& summary, const Session& session) {
 }
 
 }  // namespace
+
+std::string fixed(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string perMatch(std::int64_t total, std::uint64_t matches) {
+  return fixed(static_cast<double>(total) / static_cast<double>(matches), 2);
+}
+
+std::string signedChange(std::int64_t change) {
+  return change > 0 ? "+" + std::to_string(change) : std::to_string(change);
+}
+
+std::string plural(std::uint64_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string streakText(const Streak& streak) {
+  if (streak.length == 0) return "-";
+  return (streak.win ? "W" : "L") + std::to_string(streak.length);
+}
+
+// "20:10–21:05", or "20:10" when it all ended within one minute.
+std::string clockSpan(const Session& session) {
+  const std::string start = formatClock(session.start);
+  const std::string end = formatClock(session.end);
+  return start == end ? start : start + "–" + end;
+}
+
+// "2024-03-02 20:10–21:05", or with both dates when it crosses midnight.
+std::string sessionSpan(const Session& session) {
+  if (session.start == kNoTime) return "time unknown";
+  const std::string startDate = formatDate(session.start);
+  if (formatDate(session.end) == startDate) {
+    return startDate + " " + clockSpan(session);
+  }
+  return formatDateMinutes(session.start) + " – " +
+         formatDateMinutes(session.end);
+}
+
+std::string winLoss(std::uint64_t wins, std::uint64_t losses) {
+  return std::to_string(wins) + "–" + std::to_string(losses);
+}
+
+std::string noMatches(const Summary& summary) {
+  return "No matches" + skippedNote(summary) + ".\n";
+}
+
+std::string overview(const Summary& summary) {
+  std::string out = plural(summary.overall.matches, "match", "matches");
+  if (summary.firstTime != kNoTime) {
+    if (formatDateMinutes(summary.firstTime) ==
+        formatDateMinutes(summary.lastTime)) {
+      out += " on " + formatDateMinutes(summary.firstTime);
+    } else {
+      out += " from " + formatDateMinutes(summary.firstTime) + " to " +
+             formatDateMinutes(summary.lastTime);
+    }
+  }
+  return out + skippedNote(summary);
+}
 
 std::string summaryText(const Summary& summary) {
   if (summary.overall.matches == 0) return noMatches(summary);
@@ -307,8 +303,8 @@ std::string sessionsText(const Summary& summary, std::int64_t gapMinutes) {
   for (const Session& session : summary.sessions) {
     for (const RatingChange& change : session.ratings) {
       cells.add(change.from, change.to, change.change());
-      nameWidth = std::max(
-          nameWidth, displayWidth(summary.playlists[change.playlist].name));
+      nameWidth = std::max(nameWidth,
+                           textWidth(summary.playlists[change.playlist].name));
     }
   }
   std::vector<std::vector<std::string>> rows;
@@ -346,6 +342,11 @@ std::string sessionsText(const Summary& summary, std::int64_t gapMinutes) {
   return out;
 }
 
+std::string playerName(const PlayerReport& player) {
+  if (player.steamId) return "Steam ID " + std::to_string(*player.steamId);
+  return player.files.empty() ? std::string("?") : player.files.front();
+}
+
 nlohmann::ordered_json summaryJson(const Summary& summary,
                                    std::int64_t gapMinutes, bool withSessions) {
   Json j;
@@ -353,7 +354,7 @@ nlohmann::ordered_json summaryJson(const Summary& summary,
   j["skipped_rows"] = summary.skippedRows;
   j["first_match"] = timeJson(summary.firstTime);
   j["last_match"] = timeJson(summary.lastTime);
-  j["gap_minutes"] = gapMinutes;
+  if (gapMinutes > 0) j["gap_minutes"] = gapMinutes;
   j["latest_session"] = summary.sessions.empty()
                             ? Json(nullptr)
                             : sessionJson(summary, summary.sessions.back());
@@ -375,6 +376,25 @@ nlohmann::ordered_json summaryJson(const Summary& summary,
     }
     j["sessions"] = std::move(sessions);
   }
+  return j;
+}
+
+nlohmann::ordered_json playersJson(const std::vector<PlayerReport>& players,
+                                   std::int64_t gapMinutes, bool withSessions) {
+  Json j;
+  j["gap_minutes"] = gapMinutes;
+  Json list = Json::array();
+  for (const PlayerReport& player : players) {
+    Json p;
+    // A string: a Steam ID is past the integers a double holds exactly, and
+    // scripts in some languages read every JSON number as one.
+    p["steam_id"] =
+        player.steamId ? Json(std::to_string(*player.steamId)) : Json(nullptr);
+    p["files"] = player.files;
+    p.update(summaryJson(player.summary, 0, withSessions));
+    list.push_back(std::move(p));
+  }
+  j["players"] = std::move(list);
   return j;
 }
 

@@ -76,7 +76,7 @@ void SummaryBuilder::add(const Match& match, const Playlists& playlists) {
   const PlaylistKey& key = playlists[match.playlist];
   const std::size_t p = playlistOf(key.id);
   PlaylistSummary& playlist = summary_.playlists[p];
-  playlist.figures.add(match, true);
+  playlist.figures.add(match);
   playlist.ranked = playlist.ranked || match.ranked;
   if (!key.title.empty() ||
       titleOf_[p] == std::numeric_limits<std::uint32_t>::max()) {
@@ -84,12 +84,7 @@ void SummaryBuilder::add(const Match& match, const Playlists& playlists) {
   }
   // The overall figures are the playlists' added up at the end; only the
   // streak needs the order.
-  Streak& streak = summary_.overall.streak;
-  if (streak.length > 0 && streak.win == match.win) {
-    ++streak.length;
-  } else {
-    streak = {match.win, 1};
-  }
+  summary_.overall.streak.add(match.win);
   if (match.timeKnown) {
     if (summary_.firstTime == kNoTime || match.time < summary_.firstTime) {
       summary_.firstTime = match.time;
@@ -102,6 +97,9 @@ void SummaryBuilder::add(const Match& match, const Playlists& playlists) {
   }
   previousTime_ = match.time;
   if (session_.matches == 0) {
+    // Room for every playlist's change at once: one allocation a session.
+    session_.ratings.reserve(summary_.playlists.size());
+    session_.firstMatch = added_;
     session_.start = session_.end = match.time;
   } else {
     session_.start = std::min(session_.start, match.time);
@@ -120,10 +118,7 @@ void SummaryBuilder::add(const Match& match, const Playlists& playlists) {
     }
     lastRating_[p] = match.rating;
   }
-}
-
-void SummaryBuilder::addTotals(std::int32_t id, const Figures& totals) {
-  summary_.playlists[playlistOf(id)].figures.addCounts(totals);
+  ++added_;
 }
 
 void SummaryBuilder::addEarlier(const Match& match,
@@ -140,10 +135,7 @@ Summary SummaryBuilder::finish(const Playlists& playlists,
   summary.skippedRows = skippedRows;
   Figures& overall = summary.overall;
   for (const PlaylistSummary& playlist : summary.playlists) {
-    const Figures& f = playlist.figures;
-    overall.matches += f.matches;
-    overall.wins += f.wins;
-    overall.addCounts(f);
+    overall.addCounts(playlist.figures);
   }
   for (std::size_t p = 0; p < summary.playlists.size(); ++p) {
     PlaylistSummary& playlist = summary.playlists[p];
@@ -177,12 +169,6 @@ Summary SummaryBuilder::finish(const Playlists& playlists,
     }
   }
   return summary;
-}
-
-Summary summarize(const MatchLog& log, std::int64_t gapSeconds) {
-  SummaryBuilder builder(gapSeconds);
-  for (const Match& match : log.matches) builder.add(match, log.playlists);
-  return builder.finish(log.playlists, log.skippedRows);
 }
 
 MatchFilter::MatchFilter(const Filter& filter) : since_(filter.since) {
@@ -242,16 +228,6 @@ std::vector<std::string> MatchFilter::unmatched() const {
     if (!w.matched) values.push_back(w.value);
   }
   return values;
-}
-
-std::vector<std::string> applyFilter(MatchLog& log, const Filter& filter) {
-  MatchFilter matchFilter(filter);
-  log.matches.erase(std::remove_if(log.matches.begin(), log.matches.end(),
-                                   [&](const Match& m) {
-                                     return !matchFilter.keep(m, log.playlists);
-                                   }),
-                    log.matches.end());
-  return matchFilter.unmatched();
 }
 
 }  // namespace vantrelo::report

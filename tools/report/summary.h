@@ -2,7 +2,9 @@
 // and the sessions the matches fall into.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <optional>
 #include <string>
@@ -22,13 +24,28 @@ struct RatingRange {
   }
 };
 
-// The run of equal results that the latest match belongs to.
+// The run of equal results that the latest match belongs to, and the
+// longest runs of wins and of losses.
 struct Streak {
   bool win = false;
   std::uint64_t length = 0;  // 0: no matches
+  std::uint64_t longestWins = 0;
+  std::uint64_t longestLosses = 0;
+
+  void add(bool won) {
+    if (length > 0 && win == won) {
+      ++length;
+    } else {
+      win = won;
+      length = 1;
+    }
+    std::uint64_t& longest = won ? longestWins : longestLosses;
+    longest = std::max(longest, length);
+  }
 };
 
-struct Figures {
+// What is counted per playlist: matches, wins and each statistic summed.
+struct Counts {
   std::uint64_t matches = 0;
   std::uint64_t wins = 0;
   std::uint64_t mvps = 0;
@@ -37,12 +54,10 @@ struct Figures {
   std::int64_t saves = 0;
   std::int64_t shots = 0;
   std::int64_t demos = 0;
-  std::optional<RatingRange> rating;  // none: no rating read
-  Streak streak;
 
-  std::uint64_t losses() const { return matches - wins; }
-  // Adds another's MVPs, goals, assists, saves, shots and demos.
-  void addCounts(const Figures& other) {
+  void addCounts(const Counts& other) {
+    matches += other.matches;
+    wins += other.wins;
     mvps += other.mvps;
     goals += other.goals;
     assists += other.assists;
@@ -50,22 +65,25 @@ struct Figures {
     shots += other.shots;
     demos += other.demos;
   }
-  // Counts the match in; takes its rating when `withRating`.
-  void add(const Match& match, bool withRating) {
-    ++matches;
-    wins += match.win ? 1u : 0u;
-    mvps += match.mvp ? 1u : 0u;
-    goals += match.goals;
-    assists += match.assists;
-    saves += match.saves;
-    shots += match.shots;
-    demos += match.demos;
-    if (streak.length > 0 && streak.win == match.win) {
-      ++streak.length;
-    } else {
-      streak = {match.win, 1};
-    }
-    if (withRating && match.rating != kNoRating) addRating(match.rating);
+};
+
+struct Figures : Counts {
+  std::optional<RatingRange> rating;  // none: no rating read
+  Streak streak;
+
+  std::uint64_t losses() const { return matches - wins; }
+  // Counts the match in, with its rating.
+  void add(const Match& match) {
+    addCounts({.matches = 1,
+               .wins = match.win ? 1u : 0u,
+               .mvps = match.mvp ? 1u : 0u,
+               .goals = match.goals,
+               .assists = match.assists,
+               .saves = match.saves,
+               .shots = match.shots,
+               .demos = match.demos});
+    streak.add(match.win);
+    if (match.rating != kNoRating) addRating(match.rating);
   }
 
  private:
@@ -90,6 +108,7 @@ struct RatingChange {
 };
 
 struct Session {
+  std::uint64_t firstMatch = 0;  // the number of matches before it
   std::int64_t start = kNoTime;  // earliest and latest match end in it
   std::int64_t end = kNoTime;
   std::uint64_t matches = 0;
@@ -104,7 +123,8 @@ struct Summary {
   std::uint64_t skippedRows = 0;
   std::vector<PlaylistSummary> playlists;  // most played first, then by id
   Figures overall;                         // without a rating
-  std::vector<Session> sessions;           // oldest first
+  // Oldest first; a deque, as a long log has many and each is added once.
+  std::deque<Session> sessions;
 };
 
 // Builds a Summary from matches given in time order. Matches whose times are
@@ -113,9 +133,6 @@ class SummaryBuilder {
  public:
   explicit SummaryBuilder(std::int64_t gapSeconds) : gap_(gapSeconds) {}
   void add(const Match& match, const Playlists& playlists);
-  // Adds to a playlist's totals (goals to demos, MVPs) for matches that
-  // were added without them.
-  void addTotals(std::int32_t id, const Figures& totals);
   // A match from before the period summarised (--since): not counted, but
   // its rating is where the first session's change in its playlist starts.
   void addEarlier(const Match& match, const Playlists& playlists);
@@ -138,9 +155,8 @@ class SummaryBuilder {
   std::vector<std::size_t> inSession_;  // each playlist's change, or kNone
   Session session_;
   std::int64_t previousTime_ = kNoTime;
+  std::uint64_t added_ = 0;
 };
-
-Summary summarize(const MatchLog& log, std::int64_t gapSeconds);
 
 struct Filter {
   std::optional<std::int64_t> since;  // keep matches at or after
@@ -177,8 +193,5 @@ class MatchFilter {
   std::optional<std::int64_t> since_;
   std::vector<Wanted> wanted_;
 };
-
-// Drops the matches the filter rejects; returns MatchFilter::unmatched().
-std::vector<std::string> applyFilter(MatchLog& log, const Filter& filter);
 
 }  // namespace vantrelo::report

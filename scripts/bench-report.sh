@@ -1,0 +1,232 @@
+#!/usr/bin/env bash
+# Times vantrelo-report against what a player would use instead: a Python
+# script with the csv module, and pandas, each making the same summary (per
+# playlist matches, wins, losses, per-match figures, MVPs, first/last/peak
+# rating, current streak; sessions), on a 40,000-row log (a lifetime of heavy
+# play) and a 1,000,000-row log. Prints, side by side from one run of this
+# script, the median wall time of each and its peak resident memory.
+#
+#   scripts/bench-report.sh            # 9 runs of each on 40k, 5 on 1M
+#   RUNS_SMALL=21 RUNS_LARGE=9 scripts/bench-report.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+# pandas and GNU time only for this comparison, so installed here rather
+# than by setup.
+missing=()
+for p in python3-pandas time; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
+    missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo_cmd=()
+  [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -q
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q "${missing[@]}"
+fi
+# Debian's Python, whose packages (pandas) apt installs; not another python3
+# that may come first on PATH.
+python=/usr/bin/python3
+cmake --preset ci >/dev/null
+cmake --build --preset ci --target vantrelo-report
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vantrelo-bench-report.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# The logs: the plugin's format and CR LF, sessions of 3 to 12 matches in
+# four playlists, ratings drifting, half a day between sessions (so that a
+# million rows still end before 2262, where pandas' timestamps stop).
+cat >"$work/make_log.py" <<'PY'
+import datetime, random, sys
+rows, path = int(sys.argv[1]), sys.argv[2]
+rng = random.Random(20240301)
+playlists = [(11, "Ranked Doubles", 1, 1085), (13, "Ranked Standard", 1, 940),
+             (10, "Ranked Duel", 1, 780), (6, "Casual Standard", 0, 1200)]
+rating = [p[3] for p in playlists]
+t = datetime.datetime(2020, 1, 1, 19, 0, 0)
+left = 0
+with open(path, "w", newline="") as f:
+    f.write("Assists,Demos,Goals,MMR,MVP,Playlist,Playlist ID,Ranked,Saves,"
+            "Score,Shots,Timestamp,Win\r\n")
+    for _ in range(rows):
+        if left == 0:
+            left = rng.randint(3, 12)
+            t += datetime.timedelta(hours=rng.randint(10, 14),
+                                    minutes=rng.randint(0, 59))
+        left -= 1
+        k = rng.choice((0, 0, 0, 1, 1, 2, 3))
+        win = rng.random() < 0.52
+        rating[k] += (1 if win else -1) * rng.randint(7, 12)
+        t += datetime.timedelta(seconds=rng.randint(360, 660))
+        pid, title, ranked, _ = playlists[k]
+        goals = rng.randint(0, 3)
+        f.write(f"{rng.randint(0, 2)},{int(rng.random() < 0.2)},{goals},"
+                f"{rating[k]},{int(win and rng.random() < 0.3)},{title},{pid},"
+                f"{ranked},{rng.randint(0, 3)},{rng.randint(150, 650)},"
+                f"{goals + rng.randint(0, 3)},{t:%Y-%m-%d %H:%M:%S},{int(win)}\r\n")
+PY
+
+# The same summary with the csv module, a row at a time.
+cat >"$work/summary_csv.py" <<'PY'
+import csv, datetime, json, sys
+stats = ("Goals", "Assists", "Saves", "Shots", "Demos")
+per = {}
+streak = [None, 0]
+sessions, last_time, latest = 0, None, None
+with open(sys.argv[1], newline="", encoding="utf-8") as f:
+    for row in csv.DictReader(f):
+        pid = int(row["Playlist ID"])
+        p = per.setdefault(pid, {"name": row["Playlist"], "matches": 0, "wins": 0,
+                                 "mvps": 0, "first": None, "last": None,
+                                 "peak": None, "streak": [None, 0],
+                                 **{s: 0 for s in stats}})
+        win = row["Win"] == "1"
+        p["matches"] += 1
+        p["wins"] += win
+        p["mvps"] += int(row["MVP"]) != 0
+        for s in stats:
+            p[s] += int(row[s])
+        mmr = int(row["MMR"])
+        if mmr != -2147483648:
+            p["first"] = mmr if p["first"] is None else p["first"]
+            p["last"] = mmr
+            p["peak"] = mmr if p["peak"] is None else max(p["peak"], mmr)
+        for s in (p["streak"], streak):
+            s[:] = [win, s[1] + 1] if s[0] == win else [win, 1]
+        t = datetime.datetime.strptime(row["Timestamp"], "%Y-%m-%d %H:%M:%S")
+        if last_time is None or abs((t - last_time).total_seconds()) >= 3600:
+            sessions += 1
+            latest = [t, t, 0, 0]
+        latest[1] = t
+        latest[2] += 1
+        latest[3] += win
+        last_time = t
+out = {"sessions": sessions, "playlists": []}
+for pid, p in sorted(per.items(), key=lambda kv: (-kv[1]["matches"], kv[0])):
+    out["playlists"].append({"id": pid, "name": p["name"], "matches": p["matches"],
+        "wins": p["wins"], "losses": p["matches"] - p["wins"],
+        "per_match": {s.lower(): p[s] / p["matches"] for s in stats},
+        "mvps": p["mvps"], "rating": [p["first"], p["last"], p["peak"]],
+        "streak": p["streak"]})
+out["latest_session"] = [str(latest[0]), str(latest[1]), latest[2], latest[3]]
+json.dump(out, sys.stdout)
+PY
+
+# The same summary with pandas, a column at a time.
+cat >"$work/summary_pandas.py" <<'PY'
+import json, sys
+import pandas as pd
+stats = ["Goals", "Assists", "Saves", "Shots", "Demos"]
+log = pd.read_csv(sys.argv[1])
+log["Time"] = pd.to_datetime(log["Timestamp"], format="%Y-%m-%d %H:%M:%S")
+log["MVP"] = log["MVP"] != 0
+rated = log[log["MMR"] != -2147483648]
+groups = log.groupby("Playlist ID")
+table = groups.agg(name=("Playlist", "last"), matches=("Win", "size"),
+                   wins=("Win", "sum"), mvps=("MVP", "sum"),
+                   **{s: (s, "mean") for s in stats})
+ratings = rated.groupby("Playlist ID")["MMR"].agg(["first", "last", "max"])
+def streak(wins):
+    runs = (wins != wins.shift()).cumsum()
+    return [bool(wins.iloc[-1]), int((runs == runs.iloc[-1]).sum())]
+streaks = groups["Win"].apply(streak)
+gap = log["Time"].diff().abs() >= pd.Timedelta(hours=1)
+session = gap.cumsum()
+latest = log[session == session.iloc[-1]]
+table = table.sort_values("matches", ascending=False, kind="stable")
+out = {"sessions": int(session.iloc[-1]) + 1, "playlists": []}
+for pid, p in table.iterrows():
+    r = ratings.loc[pid] if pid in ratings.index else None
+    out["playlists"].append({"id": int(pid), "name": p["name"],
+        "matches": int(p["matches"]), "wins": int(p["wins"]),
+        "losses": int(p["matches"] - p["wins"]),
+        "per_match": {s.lower(): float(p[s]) for s in stats},
+        "mvps": int(p["mvps"]),
+        "rating": None if r is None else [int(r["first"]), int(r["last"]), int(r["max"])],
+        "streak": streaks.loc[pid]})
+out["latest_session"] = [str(latest["Time"].iloc[0]), str(latest["Time"].iloc[-1]),
+                         len(latest), int(latest["Win"].sum())]
+json.dump(out, sys.stdout)
+PY
+
+# Median wall time of a command over n runs, each started with posix_spawn
+# (no copy of this script's memory), and its peak resident memory from one
+# more run under GNU time: a child's peak counts what it shared with its
+# parent before exec, and time's own is a few hundred KiB.
+cat >"$work/measure.py" <<'PY'
+import json, os, statistics, subprocess, sys, tempfile, time
+n, command = int(sys.argv[1]), sys.argv[2:]
+times = []
+with open(os.devnull, "wb") as null:
+    for _ in range(n):
+        start = time.perf_counter()
+        pid = os.posix_spawnp(command[0], command, os.environ,
+                              file_actions=[(os.POSIX_SPAWN_DUP2, null.fileno(), 1)])
+        _, status = os.waitpid(pid, 0)
+        times.append(time.perf_counter() - start)
+        if status != 0:
+            sys.exit(f"{command} failed")
+    with tempfile.NamedTemporaryFile("r") as peak:
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak.name, *command],
+                       stdout=null, check=True)
+        peak_kib = int(peak.read().split()[-1])
+print(json.dumps({"ms": statistics.median(times) * 1000, "peak_kib": peak_kib}))
+PY
+
+report=$PWD/build/ci/bin/vantrelo-report
+small=${RUNS_SMALL:-9}
+large=${RUNS_LARGE:-5}
+for rows in 40000 1000000; do
+  mkdir -p "$work/$rows/bakkesmod/data"
+  log=$work/$rows/bakkesmod/data/Vantrelo-Matches-76561198000000000.csv
+  "$python" "$work/make_log.py" "$rows" "$log"
+  # The three agree before they are timed.
+  "$report" --json "$log" >"$work/report.json"
+  "$python" "$work/summary_csv.py" "$log" >"$work/csv.json"
+  "$python" "$work/summary_pandas.py" "$log" >"$work/pandas.json"
+  "$python" - "$work" <<'PY'
+import json, sys
+d = sys.argv[1]
+report = json.load(open(f"{d}/report.json"))["players"][0]
+mine = [(p["id"], p["matches"], p["wins"], p["mvps"],
+         [p["rating"]["first"], p["rating"]["last"], p["rating"]["peak"]],
+         [p["streak"]["result"] == "win", p["streak"]["length"]])
+        for p in report["playlists"]]
+for tool in ("csv", "pandas"):
+    other = json.load(open(f"{d}/{tool}.json"))
+    theirs = [(p["id"], p["matches"], p["wins"], p["mvps"], p["rating"], p["streak"])
+              for p in other["playlists"]]
+    assert theirs == mine, (tool, theirs, mine)
+    assert other["latest_session"][2:] == [report["latest_session"]["matches"],
+                                           report["latest_session"]["wins"]], tool
+print("figures agree: vantrelo-report, csv module, pandas")
+PY
+  runs=$small
+  [[ $rows -gt 100000 ]] && runs=$large
+  bytes=$(stat -c %s "$log")
+  echo "== $rows rows ($((bytes / 1024)) KiB), median of $runs runs"
+  for tool in report-text report-html python-csv pandas; do
+    case $tool in
+      report-text) command=("$report" "$log") ;;
+      report-html) command=("$report" --html "$work/page.html" "$log") ;;
+      python-csv) command=("$python" "$work/summary_csv.py" "$log") ;;
+      pandas) command=("$python" "$work/summary_pandas.py" "$log") ;;
+    esac
+    "$python" "$work/measure.py" "$runs" "${command[@]}" >"$work/$rows-$tool.json"
+    "$python" - "$work/$rows-$tool.json" "$tool" <<'PY'
+import json, sys
+m = json.load(open(sys.argv[1]))
+print(f"  {sys.argv[2]:<12} {m['ms']:9.1f} ms   peak {m['peak_kib'] / 1024:7.1f} MiB")
+PY
+  done
+  "$python" - "$work" "$rows" "$bytes" <<'PY'
+import json, sys
+d, rows, size = sys.argv[1], sys.argv[2], int(sys.argv[3])
+m = {t: json.load(open(f"{d}/{rows}-{t}.json"))
+     for t in ("report-text", "report-html", "python-csv", "pandas")}
+print(f"  pandas / report (text): {m['pandas']['ms'] / m['report-text']['ms']:.1f} x;"
+      f" csv module / report: {m['python-csv']['ms'] / m['report-text']['ms']:.1f} x;"
+      f" report peak / log size: {m['report-text']['peak_kib'] * 1024 / size:.2f}")
+PY
+done

@@ -1,0 +1,123 @@
+// vantrelo-report.exe as a player runs it on Windows: started with a wide
+// command line from a game folder whose path is not ASCII, given a
+// drive-letter path, printing UTF-8 (U+FFFD for a title's stray bytes), and
+// needing no DLL that Windows does not have.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "report_test_util.h"
+#include "support.h"
+#include "win_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kReport = REPORT_PATH;
+const std::string kLog = "Vantrelo-Matches-76561198000000000.csv";
+
+fs::path u8(const std::string& text) {
+  return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+class ReportExe : public testing::Test {
+ protected:
+  ReportExe() {
+    // "Spiele – Café" in a folder name, so the game folder's path is wide.
+    game_ = dir_.path() / u8("Spiele \xE2\x80\x93 Caf\xC3\xA9");
+    fs::create_directories(game_ / "bakkesmod" / "data");
+    testsupport::writeFileBytes(
+        game_ / "bakkesmod" / "data" / kLog,
+        std::string(reporttest::kHeader) +
+            "1,0,2,1012,1,Caf\xC3\xA9 Cup,41,1,1,450,4,2024-03-01 "
+            "19:02:11,1\r\n"
+            "0,1,0,1003,0,Bad \xFF\xFE Title,42,1,2,210,1,2024-03-01 "
+            "19:10:40,0\r\n");
+  }
+
+  testsupport::TempWorkdir dir_;
+  fs::path game_;
+};
+
+TEST_F(ReportExe, FindsTheLogsInTheGameFolderAndPrintsUtf8) {
+  const reporttest::Run run = reporttest::runProgram(kReport, {}, game_);
+  EXPECT_EQ(run.code, 0u) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out.find("=== Steam ID 76561198000000000 ===\r\n\r\n2 matches"),
+            0u)
+      << run.out;
+  EXPECT_NE(run.out.find("Caf\xC3\xA9 Cup"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Bad \xEF\xBF\xBD\xEF\xBF\xBD Title"),
+            std::string::npos)
+      << run.out;
+}
+
+TEST_F(ReportExe, TakesDriveLetterPathsThatAreNotAscii) {
+  const fs::path log = game_ / "bakkesmod" / "data" / kLog;
+  ASSERT_TRUE(log.has_root_name()) << log;  // C: or Z:
+  const fs::path page = game_ / u8("\xC3\xBC"
+                                   "bersicht.html");
+  const reporttest::Run run = reporttest::runProgram(
+      kReport,
+      {reporttest::pathUtf8(log), "--html", reporttest::pathUtf8(page)},
+      dir_.path());
+  EXPECT_EQ(run.code, 0u) << run.err;
+  EXPECT_NE(run.out.find("2 matches"), std::string::npos) << run.out;
+  EXPECT_TRUE(fs::exists(page));
+
+  const reporttest::Run dataDir = reporttest::runProgram(
+      kReport, {"--data-dir", reporttest::pathUtf8(game_), "--json"},
+      dir_.path());
+  EXPECT_EQ(dataDir.code, 0u) << dataDir.err;
+  EXPECT_NE(dataDir.out.find("\"matches\": 2"), std::string::npos)
+      << dataDir.out;
+}
+
+TEST_F(ReportExe, NothingFoundExitsTwo) {
+  const reporttest::Run run = reporttest::runProgram(kReport, {}, dir_.path());
+  EXPECT_EQ(run.code, 2u);
+  EXPECT_NE(run.err.find("no match logs in "), std::string::npos) << run.err;
+}
+
+// The DLLs the program imports, read from its image as the loader maps it.
+TEST(ReportImage, ImportsOnlyWindowsOwnDlls) {
+  const HMODULE image = LoadLibraryExW(kReport.wstring().c_str(), nullptr,
+                                       DONT_RESOLVE_DLL_REFERENCES);
+  ASSERT_NE(image, nullptr) << GetLastError();
+  const auto* base = reinterpret_cast<const unsigned char*>(image);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt =
+      reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& directory =
+      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  ASSERT_NE(directory.VirtualAddress, 0u);
+  std::set<std::string> dlls;
+  for (const auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(
+           base + directory.VirtualAddress);
+       entry->Name != 0; ++entry) {
+    std::string name = reinterpret_cast<const char*>(base + entry->Name);
+    std::transform(name.begin(), name.end(), name.begin(), [](char c) {
+      return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    });
+    dlls.insert(name);
+  }
+  FreeLibrary(image);
+  ASSERT_TRUE(dlls.count("kernel32.dll")) << "no imports read";
+  wchar_t system[MAX_PATH];
+  ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
+  for (const std::string& dll : dlls) {
+    EXPECT_TRUE(fs::exists(fs::path(system) / dll))
+        << dll << " is not one of Windows' own DLLs";
+    EXPECT_EQ(dll.find("libstdc++"), std::string::npos);
+    EXPECT_EQ(dll.find("libgcc"), std::string::npos);
+    EXPECT_EQ(dll.find("winpthread"), std::string::npos);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+// Which logs belong to whom: the logs in a data folder, or given as paths,
+// grouped by the Steam ID in their names, each log with its pending files
+// (the plugin's names and rules, from log_files.h).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vantrelo::report {
+
+// A log and the pending files beside it, read as the one log they settle
+// into. Any of them may be missing.
+struct LogSource {
+  std::string name;  // the log's path as the player gave or found it
+  std::filesystem::path log;
+  std::optional<std::filesystem::path> pending;
+  std::vector<std::pair<std::uint64_t, std::filesystem::path>> merging;
+  // The file the player named, which must be there to be read.
+  std::optional<std::filesystem::path> given;
+};
+
+// One player's logs. Without a Steam ID, one file whose name holds none.
+struct Player {
+  std::optional<std::uint64_t> steamId;
+  std::vector<LogSource> sources;
+};
+
+// The folder the logs are looked for in: DIR/bakkesmod/data when DIR is a
+// game folder holding it, else DIR.
+std::filesystem::path dataFolder(const std::filesystem::path& dir);
+
+// Every player with a log or a pending file in `folder`, by Steam ID;
+// other files are left alone. Nothing when the folder does not exist.
+std::vector<Player> findPlayers(const std::filesystem::path& folder);
+
+// The given files grouped by Steam ID, players in the order first given;
+// a log's pending files come with it, and a pending file brings its log.
+// Paths are UTF-8 text.
+std::vector<Player> groupFiles(const std::vector<std::string>& files);
+
+// Both lists as one: a player in both gets the sources of both, each
+// source once.
+void mergePlayers(std::vector<Player>& into, std::vector<Player> more);
+
+}  // namespace vantrelo::report
