@@ -3,6 +3,8 @@
 // the exact summary and messages it gives.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,56 @@ struct Fixture {
   std::string_view summary;   // standard output
   std::string_view problems;  // standard error
 };
+
+// A log saved again by a spreadsheet program: every field quoted, LF line
+// ends, after `start` (a byte order mark, say); the same three matches at
+// the times given, in the form the program wrote them.
+std::string resaved(std::string_view start,
+                    const std::array<std::string_view, 3>& times) {
+  std::string log(start);
+  log +=
+      "\"Assists\",\"Demos\",\"Goals\",\"MMR\",\"MVP\",\"Playlist\","
+      "\"Playlist ID\",\"Ranked\",\"Saves\",\"Score\",\"Shots\","
+      "\"Timestamp\",\"Win\"\n";
+  const std::array<std::string_view, 3> rows = {
+      R"("1","0","2","1012","1","Ranked Doubles","11","1","1","450","4",")",
+      R"("0","1","0","1003","0","Ranked Doubles","11","1","2","210","1",")",
+      R"("2","0","1","1011","0","Ranked Doubles","11","1","0","300","2",")"};
+  const std::array<std::string_view, 3> wins = {"1", "0", "1"};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    log += std::string(rows[i]) + std::string(times[i]) + "\",\"" +
+           std::string(wins[i]) + "\"\n";
+  }
+  return log;
+}
+
+const std::string kResavedMinutes =
+    resaved("\xEF\xBB\xBF",
+            {"2020-01-01 18:08", "2020-01-01 18:17", "2020-01-02 20:05"});
+const std::string kResavedMonthFirst =
+    resaved("", {"1/12/2024 9:08", "1/12/2024 9:17", "1/13/2024 20:05"});
+const std::string kResavedDayFirst =
+    resaved("", {"12/1/2024 9:08", "12/1/2024 9:17", "13/1/2024 20:05"});
+const std::string kResavedDots =
+    resaved("", {"12.1.2024 9:08", "12.1.2024 9:17", "13.1.2024 20:05"});
+const std::string kResavedUndecided =
+    resaved("", {"5/5/2024 9:08", "3/4/2024 9:17", "4/3/2024 20:05"});
+
+// What the three forms of the same 2024 dates give.
+// clang-format off
+constexpr std::string_view kResaved2024 = R"(3 matches from 2024-01-12 09:08 to 2024-01-13 20:05
+
+Latest session: 2024-01-13 20:05, 1 match, 1–0
+  Ranked Doubles  1003 → 1011  +8
+
+Playlist        Matches  W  L  Win %  Goals  Assists  Saves  Shots  Demos  MVPs  Rating           Peak  Streak
+Ranked Doubles        3  2  1  66.7%   1.00     1.00   1.00   2.33   0.33     1  1012 → 1011  -1  1012  W1
+All playlists         3  2  1  66.7%   1.00     1.00   1.00   2.33   0.33     1  -                   -  W1
+
+Goals, assists, saves, shots, demos: per match. Rating: first → last read, change.
+Streak: the current run of wins (W) or losses (L).
+)"sv;
+// clang-format on
 
 // clang-format off
 const Fixture kFixtures[] = {
@@ -151,11 +203,7 @@ Streak: the current run of wins (W) or losses (L).
     // Saved again by spreadsheet programs: every field quoted, LF line ends,
     // a byte order mark, seconds dropped, dates in local forms. Slashed dates
     // wait until a number above 12 shows which is the day.
-    {"resaved-minutes",
-        "\xEF\xBB\xBF""\"Assists\",\"Demos\",\"Goals\",\"MMR\",\"MVP\",\"Playlist\",\"Playlist ID\",\"Ranked\",\"Saves\",\"Score\",\"Shots\",\"Timestamp\",\"Win\"\n"
-        "\"1\",\"0\",\"2\",\"1012\",\"1\",\"Ranked Doubles\",\"11\",\"1\",\"1\",\"450\",\"4\",\"2020-01-01 18:08\",\"1\"\n"
-        "\"0\",\"1\",\"0\",\"1003\",\"0\",\"Ranked Doubles\",\"11\",\"1\",\"2\",\"210\",\"1\",\"2020-01-01 18:17\",\"0\"\n"
-        "\"2\",\"0\",\"1\",\"1011\",\"0\",\"Ranked Doubles\",\"11\",\"1\",\"0\",\"300\",\"2\",\"2020-01-02 20:05\",\"1\"\n"sv,
+    {"resaved-minutes", kResavedMinutes,
         R"(3 matches from 2020-01-01 18:08 to 2020-01-02 20:05
 
 Latest session: 2020-01-02 20:05, 1 match, 1–0
@@ -169,65 +217,10 @@ Goals, assists, saves, shots, demos: per match. Rating: first → last read, cha
 Streak: the current run of wins (W) or losses (L).
 )"sv,
         R"()"sv},
-    {"resaved-month-first",
-        "\"Assists\",\"Demos\",\"Goals\",\"MMR\",\"MVP\",\"Playlist\",\"Playlist ID\",\"Ranked\",\"Saves\",\"Score\",\"Shots\",\"Timestamp\",\"Win\"\n"
-        "\"1\",\"0\",\"2\",\"1012\",\"1\",\"Ranked Doubles\",\"11\",\"1\",\"1\",\"450\",\"4\",\"1/12/2024 9:08\",\"1\"\n"
-        "\"0\",\"1\",\"0\",\"1003\",\"0\",\"Ranked Doubles\",\"11\",\"1\",\"2\",\"210\",\"1\",\"1/12/2024 9:17\",\"0\"\n"
-        "\"2\",\"0\",\"1\",\"1011\",\"0\",\"Ranked Doubles\",\"11\",\"1\",\"0\",\"300\",\"2\",\"1/13/2024 20:05\",\"1\"\n"sv,
-        R"(3 matches from 2024-01-12 09:08 to 2024-01-13 20:05
-
-Latest session: 2024-01-13 20:05, 1 match, 1–0
-  Ranked Doubles  1003 → 1011  +8
-
-Playlist        Matches  W  L  Win %  Goals  Assists  Saves  Shots  Demos  MVPs  Rating           Peak  Streak
-Ranked Doubles        3  2  1  66.7%   1.00     1.00   1.00   2.33   0.33     1  1012 → 1011  -1  1012  W1
-All playlists         3  2  1  66.7%   1.00     1.00   1.00   2.33   0.33     1  -                   -  W1
-
-Goals, assists, saves, shots, demos: per match. Rating: first → last read, change.
-Streak: the current run of wins (W) or losses (L).
-)"sv,
-        R"()"sv},
-    {"resaved-day-first",
-        "\"Assists\",\"Demos\",\"Goals\",\"MMR\",\"MVP\",\"Playlist\",\"Playlist ID\",\"Ranked\",\"Saves\",\"Score\",\"Shots\",\"Timestamp\",\"Win\"\n"
-        "\"1\",\"0\",\"2\",\"1012\",\"1\",\"Ranked Doubles\",\"11\",\"1\",\"1\",\"450\",\"4\",\"12/1/2024 9:08\",\"1\"\n"
-        "\"0\",\"1\",\"0\",\"1003\",\"0\",\"Ranked Doubles\",\"11\",\"1\",\"2\",\"210\",\"1\",\"12/1/2024 9:17\",\"0\"\n"
-        "\"2\",\"0\",\"1\",\"1011\",\"0\",\"Ranked Doubles\",\"11\",\"1\",\"0\",\"300\",\"2\",\"13/1/2024 20:05\",\"1\"\n"sv,
-        R"(3 matches from 2024-01-12 09:08 to 2024-01-13 20:05
-
-Latest session: 2024-01-13 20:05, 1 match, 1–0
-  Ranked Doubles  1003 → 1011  +8
-
-Playlist        Matches  W  L  Win %  Goals  Assists  Saves  Shots  Demos  MVPs  Rating           Peak  Streak
-Ranked Doubles        3  2  1  66.7%   1.00     1.00   1.00   2.33   0.33     1  1012 → 1011  -1  1012  W1
-All playlists         3  2  1  66.7%   1.00     1.00   1.00   2.33   0.33     1  -                   -  W1
-
-Goals, assists, saves, shots, demos: per match. Rating: first → last read, change.
-Streak: the current run of wins (W) or losses (L).
-)"sv,
-        R"()"sv},
-    {"resaved-dots",
-        "\"Assists\",\"Demos\",\"Goals\",\"MMR\",\"MVP\",\"Playlist\",\"Playlist ID\",\"Ranked\",\"Saves\",\"Score\",\"Shots\",\"Timestamp\",\"Win\"\n"
-        "\"1\",\"0\",\"2\",\"1012\",\"1\",\"Ranked Doubles\",\"11\",\"1\",\"1\",\"450\",\"4\",\"12.1.2024 9:08\",\"1\"\n"
-        "\"0\",\"1\",\"0\",\"1003\",\"0\",\"Ranked Doubles\",\"11\",\"1\",\"2\",\"210\",\"1\",\"12.1.2024 9:17\",\"0\"\n"
-        "\"2\",\"0\",\"1\",\"1011\",\"0\",\"Ranked Doubles\",\"11\",\"1\",\"0\",\"300\",\"2\",\"13.1.2024 20:05\",\"1\"\n"sv,
-        R"(3 matches from 2024-01-12 09:08 to 2024-01-13 20:05
-
-Latest session: 2024-01-13 20:05, 1 match, 1–0
-  Ranked Doubles  1003 → 1011  +8
-
-Playlist        Matches  W  L  Win %  Goals  Assists  Saves  Shots  Demos  MVPs  Rating           Peak  Streak
-Ranked Doubles        3  2  1  66.7%   1.00     1.00   1.00   2.33   0.33     1  1012 → 1011  -1  1012  W1
-All playlists         3  2  1  66.7%   1.00     1.00   1.00   2.33   0.33     1  -                   -  W1
-
-Goals, assists, saves, shots, demos: per match. Rating: first → last read, change.
-Streak: the current run of wins (W) or losses (L).
-)"sv,
-        R"()"sv},
-    {"resaved-undecided",
-        "\"Assists\",\"Demos\",\"Goals\",\"MMR\",\"MVP\",\"Playlist\",\"Playlist ID\",\"Ranked\",\"Saves\",\"Score\",\"Shots\",\"Timestamp\",\"Win\"\n"
-        "\"1\",\"0\",\"2\",\"1012\",\"1\",\"Ranked Doubles\",\"11\",\"1\",\"1\",\"450\",\"4\",\"5/5/2024 9:08\",\"1\"\n"
-        "\"0\",\"1\",\"0\",\"1003\",\"0\",\"Ranked Doubles\",\"11\",\"1\",\"2\",\"210\",\"1\",\"3/4/2024 9:17\",\"0\"\n"
-        "\"2\",\"0\",\"1\",\"1011\",\"0\",\"Ranked Doubles\",\"11\",\"1\",\"0\",\"300\",\"2\",\"4/3/2024 20:05\",\"1\"\n"sv,
+    {"resaved-month-first", kResavedMonthFirst, kResaved2024, R"()"sv},
+    {"resaved-day-first", kResavedDayFirst, kResaved2024, R"()"sv},
+    {"resaved-dots", kResavedDots, kResaved2024, R"()"sv},
+    {"resaved-undecided", kResavedUndecided,
         R"(1 match on 2024-05-05 09:08; 2 unreadable rows skipped
 
 Latest session: 2024-05-05 09:08, 1 match, 1–0
