@@ -202,14 +202,7 @@ bool LogWriter::appendToLog(std::uint64_t steamId, Log& log,
                       : log.needsLineEnd ? std::string("\r\n")
                                          : std::string();
   bytes += rows;
-  if (!writeAndClose(path, size, bytes)) {
-    // Should the take-back have failed too, the log's end is looked at
-    // again before the next row.
-    log.endChecked = false;
-    return false;
-  }
-  log.needsLineEnd = false;
-  return true;
+  return writeToLog(log, size, bytes);
 }
 
 bool LogWriter::appendToPending(std::uint64_t steamId, Log& log,
@@ -235,9 +228,8 @@ bool LogWriter::mergePending(std::uint64_t steamId, Log& log) {
   std::streamoff size = openForAppend(path);
   if (size < 0) return false;
   if (log.needsLineEnd && size > 0) {
-    if (!writeAndClose(path, size, "\r\n")) return false;
+    if (!writeToLog(log, size, "\r\n")) return false;
     size += 2;
-    log.needsLineEnd = false;
   } else {
     logStream.close();
   }
@@ -287,11 +279,7 @@ bool LogWriter::settleMerging(std::uint64_t steamId, Log& log) {
       const std::string_view rest = logfiles::mergeRemainder(tail, merge);
       if (!rest.empty()) {
         const std::streamoff end = openForAppend(path);
-        if (end < 0 || !writeAndClose(path, end, std::string(rest))) {
-          return false;
-        }
-        // A merge cut short left the log's end mid-row; it ends whole now.
-        log.needsLineEnd = false;
+        if (end < 0 || !writeToLog(log, end, std::string(rest))) return false;
       }
     }
     merging.merged = true;
@@ -330,6 +318,20 @@ std::streamoff LogWriter::openForAppend(const fs::path& file) {
       logStream.rdbuf()->pubseekoff(0, std::ios::end, std::ios::out);
   if (size < 0) logStream.close();
   return size;
+}
+
+bool LogWriter::writeToLog(Log& log, std::streamoff size,
+                           const std::string& bytes) {
+  if (!writeAndClose(log.path, size, bytes)) {
+    // Should the take-back have failed too, the log's end is looked at
+    // again before the next row.
+    log.endChecked = false;
+    return false;
+  }
+  // Every write of ours ends in a line end, whatever the log ended in
+  // before (a hand edit, a merge cut short).
+  log.needsLineEnd = false;
+  return true;
 }
 
 bool LogWriter::writeAndClose(const fs::path& file, std::streamoff size,

@@ -85,6 +85,8 @@ class LogWriter {
   // fails part-way is taken back to `size`, so no file keeps half a row.
   bool writeAndClose(const std::filesystem::path& file, std::streamoff size,
                      const std::string& bytes);
+  // writeAndClose on the open log, keeping what the writer knows of its end.
+  bool writeToLog(Log& log, std::streamoff size, const std::string& bytes);
 
   std::ofstream& logStream;
   std::filesystem::path dataDir_;
