@@ -47,7 +47,7 @@ void Vantrelo::finish() {
     // A game closed within six seconds of a match's end still keeps that
     // match, its rating unknown.
     for (auto& [capture, match] : awaiting) {
-      match.record["MMR"] = kUnknownRating;
+      match.record[logcolumn::kMmr] = decimal(kNoRating);
       writer.add(match.steamId, csvRow(match.record, Cells::kValues));
     }
     awaiting.clear();
@@ -88,22 +88,23 @@ void Vantrelo::onMatchEnded(std::string /*eventName*/) {
 
   matchRecord.clear();
   ++captures;
-  matchRecord["Timestamp"] = localTimestamp();
+  matchRecord[logcolumn::kTimestamp] = localTimestamp();
   const std::uint8_t winningTeam = winner.GetTeamNum();
   const std::uint8_t playerTeam = stats.GetTeamNum();
-  matchRecord["Win"] = std::string(1, winningTeam == playerTeam ? '1' : '0');
+  matchRecord[logcolumn::kWin] =
+      std::string(1, winningTeam == playerTeam ? '1' : '0');
   const int playlistId = playlist.GetPlaylistId();
-  matchRecord["Playlist ID"] = decimal(playlistId);
+  matchRecord[logcolumn::kPlaylistId] = decimal(playlistId);
   UnrealStringWrapper title = playlist.GetTitle();
-  matchRecord["Playlist"] = title.ToString();
-  matchRecord["Ranked"] = decimal(playlist.GetbRanked());
-  matchRecord["Goals"] = decimal(stats.GetMatchGoals());
-  matchRecord["Assists"] = decimal(stats.GetMatchAssists());
-  matchRecord["Saves"] = decimal(stats.GetMatchSaves());
-  matchRecord["Demos"] = decimal(stats.GetMatchDemolishes());
-  matchRecord["Shots"] = decimal(stats.GetMatchShots());
-  matchRecord["Score"] = decimal(stats.GetMatchScore());
-  matchRecord["MVP"] = decimal(stats.GetbMatchMVP());
+  matchRecord[logcolumn::kPlaylist] = title.ToString();
+  matchRecord[logcolumn::kRanked] = decimal(playlist.GetbRanked());
+  matchRecord[logcolumn::kGoals] = decimal(stats.GetMatchGoals());
+  matchRecord[logcolumn::kAssists] = decimal(stats.GetMatchAssists());
+  matchRecord[logcolumn::kSaves] = decimal(stats.GetMatchSaves());
+  matchRecord[logcolumn::kDemos] = decimal(stats.GetMatchDemolishes());
+  matchRecord[logcolumn::kShots] = decimal(stats.GetMatchShots());
+  matchRecord[logcolumn::kScore] = decimal(stats.GetMatchScore());
+  matchRecord[logcolumn::kMvp] = decimal(stats.GetbMatchMVP());
 
   const std::uint64_t steamId = gameHandle->GetSteamID();
   awaiting[captures] = {steamId, matchRecord};
@@ -124,8 +125,8 @@ void Vantrelo::completeMatch(GameWrapper& game, std::uint64_t capture,
     rating = ratings.GetPlayerMMR(SteamID{completed.steamId}, playlistId);
   }
   std::string mmr = decimal(wholeRating(rating));
-  if (capture == captures) matchRecord["MMR"] = mmr;
-  completed.record["MMR"] = std::move(mmr);
+  if (capture == captures) matchRecord[logcolumn::kMmr] = mmr;
+  completed.record[logcolumn::kMmr] = std::move(mmr);
   writer.add(completed.steamId, csvRow(completed.record, Cells::kValues));
   writer.flush();
 }

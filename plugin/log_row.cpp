@@ -37,20 +37,11 @@ std::string csvRow(const MatchRecord& record, Cells cells) {
 }
 
 const std::string& logHeader() {
-  static const std::string header = csvRow(MatchRecord{{"Assists", ""},
-                                                       {"Demos", ""},
-                                                       {"Goals", ""},
-                                                       {"MMR", ""},
-                                                       {"MVP", ""},
-                                                       {"Playlist", ""},
-                                                       {"Playlist ID", ""},
-                                                       {"Ranked", ""},
-                                                       {"Saves", ""},
-                                                       {"Score", ""},
-                                                       {"Shots", ""},
-                                                       {"Timestamp", ""},
-                                                       {"Win", ""}},
-                                           Cells::kNames);
+  static const std::string header = [] {
+    MatchRecord names;
+    for (const std::string_view name : kLogColumns) names[std::string(name)];
+    return csvRow(names, Cells::kNames);
+  }();
   return header;
 }
 
@@ -59,7 +50,7 @@ std::int32_t wholeRating(float rating) {
   if (value > -2147483649.0 && value < 2147483648.0) {
     return static_cast<std::int32_t>(value);
   }
-  return std::numeric_limits<std::int32_t>::min();
+  return kNoRating;
 }
 
 std::string localTimestamp() {

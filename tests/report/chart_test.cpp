@@ -29,7 +29,7 @@ std::size_t count(const std::string& text, const std::string& what) {
 std::string chartOf(const std::string& bytes) {
   testsupport::TempWorkdir dir;
   const reporttest::Read read = reporttest::readLogs({bytes});
-  return ratingChartSvg(read.report.points, read.report.summary, "Rating");
+  return ratingChartSvg(read.report.summary, "Rating");
 }
 
 // The x of each "M x y" or "L x y" of the first path with the class.

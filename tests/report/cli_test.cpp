@@ -110,11 +110,32 @@ TEST_F(Cli, SessionsList) {
 
 2 sessions (a gap of 60 minutes or more starts a new one)
 
-Date        Time         Matches  W–L  Rating
-2024-03-01  19:02–19:20        3  2–1  Ranked Doubles   1012 → 1003   -9
-2024-03-02  20:10–20:40        3  3–0  Ranked Standard   640 →  640    0
-                                       Ranked Doubles   1003 → 1031  +28
+When                    Matches  W–L  Rating
+2024-03-01 19:02–19:20        3  2–1  Ranked Doubles   1012 → 1003   -9
+2024-03-02 20:10–20:40        3  3–0  Ranked Standard   640 →  640    0
+                                      Ranked Doubles   1003 → 1031  +28
 )");
+}
+
+// A session across midnight, and one of rows without a time, read the same
+// in the list of sessions as in "Latest session".
+TEST_F(Cli, ASessionIsDatedTheSameWayEverywhere) {
+  testsupport::writeFileBytes(
+      "late.csv",
+      std::string(reporttest::kHeader) +
+          "0,0,1,1000,0,Ranked Doubles,11,1,0,100,1,,1\r\n"
+          "0,0,1,1010,0,Ranked Doubles,11,1,0,100,1,2024-03-01 23:40:00,1\r\n"
+          "0,0,1,1020,0,Ranked Doubles,11,1,0,100,1,2024-03-02 00:20:00,1\r\n");
+  const Outcome list = report({"--sessions", "late.csv"});
+  EXPECT_NE(list.out.find("\ntime unknown   "), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("\n2024-03-01 23:40 – 2024-03-02 00:20   "),
+            std::string::npos)
+      << list.out;
+  const Outcome summary = report({"late.csv"});
+  EXPECT_NE(summary.out.find("Latest session: 2024-03-01 23:40 – 2024-03-02 "
+                             "00:20, 2 matches, 2–0\n"),
+            std::string::npos)
+      << summary.out;
 }
 
 TEST_F(Cli, SinceKeepsTheRatingBeforeForTheFirstSession) {
@@ -154,7 +175,6 @@ TEST_F(Cli, JsonHasTheSameFigures) {
   EXPECT_EQ(doubles["wins"], 3);
   EXPECT_EQ(doubles["losses"], 1);
   EXPECT_DOUBLE_EQ(doubles["win_rate"].get<double>(), 0.75);
-  EXPECT_DOUBLE_EQ(doubles["per_match"]["goals"].get<double>(), 1.5);
   EXPECT_EQ(doubles["mvps"], 2);
   EXPECT_EQ(
       doubles["rating"],
@@ -166,7 +186,28 @@ TEST_F(Cli, JsonHasTheSameFigures) {
                                                {"longest_losses", 1}}));
   EXPECT_TRUE(json["playlists"][1]["rating"].is_null());  // Casual
   EXPECT_EQ(json["overall"]["matches"], 6);
+  EXPECT_EQ(json["overall"]["wins"], 5);
+  EXPECT_EQ(json["overall"]["mvps"], 2);
   EXPECT_TRUE(json["overall"]["rating"].is_null());
+  // Every count, summed and per match, each under its own name: doubles'
+  // four matches and all six.
+  struct Count {
+    const char* name;
+    int doubles;
+    int overall;
+  };
+  for (const Count& c :
+       {Count{"goals", 6, 8}, Count{"assists", 2, 4}, Count{"saves", 4, 7},
+        Count{"shots", 12, 17}, Count{"demos", 2, 2}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(doubles[c.name], c.doubles);
+    EXPECT_DOUBLE_EQ(doubles["per_match"][c.name].get<double>(),
+                     c.doubles / 4.0);
+    EXPECT_EQ(json["overall"][c.name], c.overall);
+    EXPECT_DOUBLE_EQ(json["overall"]["per_match"][c.name].get<double>(),
+                     c.overall / 6.0);
+  }
+  EXPECT_EQ(doubles["per_match"].size(), 5u);
   EXPECT_EQ(json["latest_session"]["start"], "2024-03-02 20:10:00");
   EXPECT_EQ(json["latest_session"]["wins"], 3);
   EXPECT_EQ(json["latest_session"]["ratings"][1]["change"], 28);

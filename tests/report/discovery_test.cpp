@@ -104,7 +104,10 @@ TEST_F(Discovery, PendingRowsCountOnceEach) {
                               reporttest::kHeader + row(1030, 30));
   const Outcome run = report({"--data-dir", "game", "--json"});
   ASSERT_EQ(run.code, 0) << run.err;
-  const auto player = nlohmann::json::parse(run.out)["players"][0];
+  const auto players = nlohmann::json::parse(run.out)["players"];
+  ASSERT_EQ(players.size(), 1u);
+  const auto& player = players[0];
+  ASSERT_EQ(player["playlists"].size(), 1u);
   EXPECT_EQ(player["matches"], 4);
   EXPECT_EQ(
       player["playlists"][0]["rating"],
@@ -120,7 +123,10 @@ TEST_F(Discovery, APendingFileWithoutALogIsFound) {
                               reporttest::kHeader + row(1030, 30));
   const Outcome run = report({"--data-dir", "game", "--json"});
   ASSERT_EQ(run.code, 0) << run.err;
-  const auto player = nlohmann::json::parse(run.out)["players"][0];
+  const auto players = nlohmann::json::parse(run.out)["players"];
+  ASSERT_EQ(players.size(), 1u);
+  const auto& player = players[0];
+  ASSERT_EQ(player["playlists"].size(), 1u);
   EXPECT_EQ(player["steam_id"], "76561198000000001");
   EXPECT_EQ(player["matches"], 1);
   EXPECT_EQ(player["playlists"][0]["rating"]["last"], 1030);
@@ -156,5 +162,30 @@ TEST_F(Discovery, NothingFoundSaysWhereItLooked) {
         << run.err;
   }
 }
+
+#if !defined(_WIN32)
+// A Linux folder name may hold any bytes. The path reaches the JSON, the
+// headings and the messages as UTF-8 with U+FFFD in place of such a byte.
+TEST_F(Discovery, APathThatIsNotUtf8IsShownWithReplacementCharacters) {
+  const std::string folder = "game\xFF";
+  fs::create_directories(folder);
+  testsupport::writeFileBytes(folder + "/" + kFirst,
+                              reporttest::kHeader + row(1000, 1) +
+                                  "0,0,1,1010,0,Ranked Doubles,11,1,0\r\n");
+  const std::string shown = "game\xEF\xBF\xBD/" + kFirst;
+  const Outcome json = report({"--json", "--data-dir", folder});
+  ASSERT_EQ(json.code, 0) << json.err;
+  const auto players = nlohmann::json::parse(json.out)["players"];
+  ASSERT_EQ(players.size(), 1u);
+  EXPECT_EQ(players[0]["files"], nlohmann::json({shown}));
+  EXPECT_EQ(players[0]["matches"], 1);
+  EXPECT_EQ(json.err.find("vantrelo-report: " + shown + ":3: skipped: "), 0u)
+      << json.err;
+
+  const Outcome text = report({"--data-dir", folder});
+  EXPECT_EQ(text.code, 0) << text.err;
+  EXPECT_EQ(json.err, text.err);
+}
+#endif
 
 }  // namespace

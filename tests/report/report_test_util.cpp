@@ -6,8 +6,8 @@
 #include <random>
 #include <sstream>
 
-#include "civil_time.h"
-#include "cli.h"
+#include "log_time.h"
+#include "run.h"
 #include "support.h"
 
 namespace reporttest {
@@ -23,7 +23,8 @@ Outcome report(const std::vector<std::string>& args) {
 }
 
 Read readLogs(const std::vector<std::string>& logs,
-              const vantrelo::report::Filter& filter, std::int64_t gapSeconds) {
+              const vantrelo::report::Filter& filter,
+              std::chrono::minutes gap) {
   vantrelo::report::Player player;
   for (const std::string& bytes : logs) {
     const std::string name =
@@ -33,7 +34,7 @@ Read readLogs(const std::vector<std::string>& logs,
   }
   Read read;
   read.report = vantrelo::report::collect(
-      player, filter, gapSeconds, true,
+      player, filter, gap, true,
       [&](const vantrelo::report::Problem& p) { read.problems.push_back(p); });
   return read;
 }
@@ -62,10 +63,12 @@ std::string sampleLog() {
                           {10, "Ranked Duel", 1, 780, 2},
                           {6, "Casual Standard", 0, 1200, 1}};
   std::string log = kHeader;
-  const std::int64_t first = *vantrelo::report::civilTime(2024, 3, 1, 0, 0, 0);
+  using namespace std::chrono;
+  const vantrelo::report::LocalTime first{local_days{2024y / March / 1}};
   for (int day = 0; day < 42; ++day) {
     if (below(7) < 3) continue;  // nights off
-    std::int64_t time = first + day * 86400 + 18 * 3600 + below(180) * 60;
+    vantrelo::report::LocalTime time =
+        first + days{day} + hours{18} + minutes{below(180)};
     const int matches = 3 + below(9);
     for (int m = 0; m < matches; ++m) {
       int pick = below(12);
@@ -77,7 +80,7 @@ std::string sampleLog() {
       const bool win = below(100) < drift;
       playlist.rating += (win ? 1 : -1) * (7 + below(6));
       const int goals = below(win ? 4 : 3);
-      time += 6 * 60 + below(5) * 60 + below(60);
+      time += minutes{6 + below(5)} + seconds{below(60)};
       log += std::to_string(below(3)) + "," + std::to_string(below(10) < 2) +
              "," + std::to_string(goals) + "," +
              std::to_string(playlist.rating) + "," +

@@ -3,12 +3,14 @@
 // match log made up on the spot.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "match_log.h"
-#include "report.h"
+#include "collect.h"
+#include "filter.h"
+#include "read_log.h"
 #include "summary.h"
 
 namespace reporttest {
@@ -27,14 +29,14 @@ struct Outcome {
 Outcome report(const std::vector<std::string>& args);
 
 // The logs, written to files in the current folder, read as one player's:
-// the figures, the chart's points and every problem reported.
+// the figures (every rating kept) and every problem reported.
 struct Read {
   vantrelo::report::PlayerReport report;
   std::vector<vantrelo::report::Problem> problems;
 };
 Read readLogs(const std::vector<std::string>& logs,
               const vantrelo::report::Filter& filter = {},
-              std::int64_t gapSeconds = 3600);
+              std::chrono::minutes gap = std::chrono::minutes{60});
 
 // A path as UTF-8 text, on every platform.
 std::string pathUtf8(const std::filesystem::path& path);

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "civil_time.h"
-#include "match_log.h"
-#include "report.h"
+#include "collect.h"
+#include "filter.h"
+#include "log_time.h"
+#include "read_log.h"
 #include "report_test_util.h"
 #include "support.h"
 
@@ -28,21 +29,23 @@ std::string row(int playlistId, const std::string& title, bool win, int rating,
 }
 
 // Reads the logs, as files in a folder of their own, as one player's.
+using std::chrono::minutes;
+
 reporttest::Read readText(const std::vector<std::string>& files,
                           const Filter& filter = {},
-                          std::int64_t gapSeconds = 3600) {
+                          minutes gap = minutes{60}) {
   testsupport::TempWorkdir dir;
-  return reporttest::readLogs(files, filter, gapSeconds);
+  return reporttest::readLogs(files, filter, gap);
 }
 
-Summary summaryOf(const std::string& rows, std::int64_t gapSeconds = 3600) {
-  return readText({reporttest::kHeader + rows}, {}, gapSeconds).report.summary;
+Summary summaryOf(const std::string& rows, minutes gap = minutes{60}) {
+  return readText({reporttest::kHeader + rows}, {}, gap).report.summary;
 }
 
-// The ratings of the ranked matches, in the order they were counted.
+// The ratings read, in the order they were counted.
 std::vector<int> ratings(const reporttest::Read& read) {
   std::vector<int> out;
-  for (const ChartPoint& point : read.report.points) {
+  for (const RatingPoint& point : read.report.summary.ratings) {
     out.push_back(point.rating);
   }
   return out;
@@ -77,7 +80,8 @@ TEST(ReadLog, MissingFileAndDirectoryAreErrors) {
   for (const char* name : {"absent.csv", "."}) {
     Player player;
     player.sources.push_back({name, name, std::nullopt, {}, name});
-    EXPECT_THROW(collect(player, {}, 3600, false, nullptr), LogError) << name;
+    EXPECT_THROW(collect(player, {}, minutes{60}, false, nullptr), LogError)
+        << name;
   }
 }
 
@@ -103,10 +107,12 @@ TEST(ReadLog, RowsWithoutATimeKeepThePlaceOfTheRowBefore) {
       row(11, "R", true, 1, "") + row(11, "R", true, 2, "2024-03-01 19:00:00") +
       row(11, "R", true, 3, "") + row(11, "R", true, 4, "2024-03-01 19:30:00"));
   ASSERT_EQ(s.sessions.size(), 2u);
-  EXPECT_EQ(s.sessions[0].start, kNoTime);
+  EXPECT_FALSE(s.sessions[0].start);
   EXPECT_EQ(s.sessions[1].matches, 3u);
-  EXPECT_EQ(formatDateTime(s.sessions[1].start), "2024-03-01 19:00:00");
-  EXPECT_EQ(formatDateTime(s.firstTime), "2024-03-01 19:00:00");
+  ASSERT_TRUE(s.sessions[1].start);
+  EXPECT_EQ(formatDateTime(*s.sessions[1].start), "2024-03-01 19:00:00");
+  ASSERT_TRUE(s.firstTime);
+  EXPECT_EQ(formatDateTime(*s.firstTime), "2024-03-01 19:00:00");
 }
 
 TEST(ReadLog, MissingRatingIsNoRating) {
@@ -160,7 +166,7 @@ TEST(Summarize, CountsPerPlaylistAndOverall) {
        row(13, "Ranked Standard", false, 700, "2024-03-01 19:10:00", 0) +
        row(11, "Ranked Doubles", true, 1015, "2024-03-01 19:20:00", 3) +
        row(11, "Ranked Doubles", false, 1005, "2024-03-01 19:30:00", 1)),
-      3600);
+      minutes{60});
   ASSERT_EQ(s.playlists.size(), 2u);
   const PlaylistSummary& doubles = s.playlists[0];
   EXPECT_EQ(doubles.name, "Ranked Doubles");
@@ -202,7 +208,7 @@ TEST(Summarize, PlaylistsAreGroupedByIdAndNamedByTheirLatestTitle) {
       summaryOf((row(11, "Doubles", true, 1, "") +
                  row(11, "Ranked Doubles", true, 2, "") +
                  row(11, "", true, 3, "") + row(27, "", true, 4, "")),
-                3600);
+                minutes{60});
   ASSERT_EQ(s.playlists.size(), 2u);
   EXPECT_EQ(s.playlists[0].name, "Ranked Doubles");
   EXPECT_EQ(s.playlists[1].name, "Playlist 27");
@@ -214,7 +220,7 @@ TEST(Sessions, AGapOfTheLimitOrMoreStartsANewSession) {
                  row(11, "R", true, 1010, "2024-03-01 19:59:59") +
                  row(11, "R", false, 1001, "2024-03-01 20:59:59") +
                  row(11, "R", false, 995, "2024-03-02 09:00:00")),
-                3600);
+                minutes{60});
   ASSERT_EQ(s.sessions.size(), 3u);
   EXPECT_EQ(s.sessions[0].matches, 2u);
   EXPECT_EQ(s.sessions[1].matches, 1u);
@@ -228,20 +234,8 @@ TEST(Sessions, AGapOfTheLimitOrMoreStartsANewSession) {
 
   const Summary wide = summaryOf((row(11, "R", true, 1, "2024-03-01 19:00:00") +
                                   row(11, "R", true, 2, "2024-03-01 20:59:59")),
-                                 2 * 3600);
+                                 minutes{120});
   EXPECT_EQ(wide.sessions.size(), 1u);
-}
-
-TEST(Sessions, RatingChangesFollowThePlaylistsToTheirSortedPlaces) {
-  const Summary s = summaryOf((row(13, "S", true, 700, "2024-03-01 19:00:00") +
-                               row(11, "D", true, 1000, "2024-03-01 19:10:00") +
-                               row(11, "D", true, 1010, "2024-03-01 19:20:00")),
-                              3600);
-  ASSERT_EQ(s.playlists[0].name, "D");
-  ASSERT_EQ(s.sessions.size(), 1u);
-  ASSERT_EQ(s.sessions[0].ratings.size(), 2u);
-  EXPECT_EQ(s.playlists[s.sessions[0].ratings[0].playlist].name, "S");
-  EXPECT_EQ(s.playlists[s.sessions[0].ratings[1].playlist].name, "D");
 }
 
 TEST(Filter, SinceAndPlaylistByIdOrTitleInAnyCase) {
@@ -264,8 +258,57 @@ TEST(Filter, SinceAndPlaylistByIdOrTitleInAnyCase) {
   EXPECT_EQ(ratings(recent), (std::vector<int>{2, 3, 4}));
 }
 
+TEST(Filter, SinceKeepsAMatchAtExactlyThatTime) {
+  const std::string log = std::string(reporttest::kHeader) +
+                          row(11, "R", true, 1, "2024-03-02 18:59:59") +
+                          row(11, "R", true, 2, "2024-03-02 19:00:00") +
+                          row(11, "R", true, 3, "2024-03-02 19:00:01");
+  Filter since;
+  since.since = parseSince("2024-03-02 19:00");
+  const reporttest::Read read = readText({log}, since);
+  EXPECT_EQ(ratings(read), (std::vector<int>{2, 3}));
+  // The match just before is no part of the figures, but the first
+  // session's change starts from its rating.
+  ASSERT_EQ(read.report.summary.sessions.size(), 1u);
+  EXPECT_EQ(read.report.summary.sessions[0].ratings.at(0).from, 1);
+}
+
+TEST(ReadLog, AColumnNamedTwiceIsReadFromItsFirstPlace) {
+  // "Goals" and "Win" twice: the first of each counts, the later ones are
+  // extra columns nobody reads.
+  const Summary s = readText({"Assists,Demos,Goals,MMR,MVP,Playlist,"
+                              "Playlist ID,Ranked,Saves,Score,Shots,Timestamp,"
+                              "Win,Goals,Win\r\n"
+                              "0,0,5,1000,0,R,11,1,0,100,1,,1,9,0\r\n"})
+                        .report.summary;
+  ASSERT_EQ(s.overall.matches, 1u);
+  EXPECT_EQ(s.overall.goals, 5);
+  EXPECT_EQ(s.overall.wins, 1u);
+}
+
+// The reader names what it does with every column the plugin writes; the
+// check that says so runs at compile time, and fails for a table that
+// forgets one.
+TEST(ReadLog, EveryColumnOfTheLogIsReadOrIgnoredOnPurpose) {
+  static_assert(handlesEveryColumn(kColumnUses));
+  constexpr ColumnUse kWithoutScore[] = {{"Assists", Field::kAssists},
+                                         {"Demos", Field::kDemos},
+                                         {"Goals", Field::kGoals},
+                                         {"MMR", Field::kMmr},
+                                         {"MVP", Field::kMvp},
+                                         {"Playlist", Field::kPlaylist},
+                                         {"Playlist ID", Field::kPlaylistId},
+                                         {"Ranked", Field::kRanked},
+                                         {"Saves", Field::kSaves},
+                                         {"Shots", Field::kShots},
+                                         {"Timestamp", Field::kTimestamp},
+                                         {"Win", Field::kWin}};
+  static_assert(!handlesEveryColumn(kWithoutScore));
+  EXPECT_EQ(std::size(kColumnUses), kLogColumns.size());
+}
+
 // Each form a log's Timestamp may take, and the time it gives.
-TEST(CivilTime, ReadsTheFormsLogsHold) {
+TEST(LogTime, ReadsTheFormsLogsHold) {
   struct Case {
     const char* text;
     const char* time;  // nullptr: not a time
@@ -298,7 +341,9 @@ TEST(CivilTime, ReadsTheFormsLogsHold) {
   EXPECT_FALSE(slashedTime(slashed, false));  // the 2nd of month 29
   EXPECT_EQ(formatDateTime(*parseSince("1969-12-31 23:59")),
             "1969-12-31 23:59:00");
-  EXPECT_EQ(formatDateTime(*civilTime(2024, 2, 29, 23, 59, 59) + 1),
+  using namespace std::chrono;
+  const LocalTime leapDay{local_days{2024y / February / 29}};
+  EXPECT_EQ(formatDateTime(leapDay + hours{23} + minutes{59} + seconds{60}),
             "2024-03-01 00:00:00");
   EXPECT_FALSE(parseSince("2024-03-01 7:00"));
 }

@@ -5,19 +5,20 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <iterator>
-#include <unordered_map>
+#include <map>
 
-#include "civil_time.h"
-#include "text.h"
+#include "format.h"
+#include "log_time.h"
+#include "markup.h"
+#include "utf8.h"
 
 namespace vantrelo::report {
 
 namespace {
 
-constexpr double kWidth = kChartWidth;
-constexpr double kHeight = kChartHeight;
+constexpr int kWidth = 960;
+constexpr int kHeight = 480;
 constexpr double kLeft = 78;
 constexpr double kRight = kWidth - 28;
 constexpr double kBottom = kHeight - 62;
@@ -33,39 +34,75 @@ struct Series {
   std::string name;
   std::string colour;
   bool dashed;
-  std::vector<Point> points;
   RatingRange range;
+  std::vector<Point> points;
 };
 
-std::string num(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f", value);
-  return text;
+// Where things go: matches across, ratings up.
+struct Scale {
+  double top;
+  double matches;
+  double y0, y1, step;
+  double x(double number) const {
+    return kLeft + (number + 0.5) / matches * (kRight - kLeft);
+  }
+  double y(double rating) const {
+    return kBottom - (rating - y0) / (y1 - y0) * (kBottom - top);
+  }
+};
+
+std::string text(double x, double y, const std::string& extra,
+                 const std::string& content) {
+  return "<text" + attr("x", x) + attr("y", y) + extra + ">" + content +
+         "</text>\n";
+}
+
+// The ranked playlists with a rating, in the summary's order, and their
+// points.
+std::vector<Series> seriesOf(const Summary& summary) {
+  std::vector<Series> series;
+  std::map<std::int32_t, std::size_t> index;
+  for (const PlaylistSummary& playlist : summary.playlists) {
+    if (!playlist.ranked || !playlist.figures.rating) continue;
+    const std::size_t n = series.size();
+    const std::size_t colours = std::size(kSeriesColours);
+    index[playlist.id] = n;
+    series.push_back({playlist.name,
+                      kSeriesColours[n % colours],
+                      n >= colours,
+                      *playlist.figures.rating,
+                      {}});
+  }
+  for (const RatingPoint& point : summary.ratings) {
+    const auto found = index.find(point.playlistId);
+    if (found == index.end()) continue;
+    series[found->second].points.push_back({point.number, point.rating});
+  }
+  std::erase_if(series, [](const Series& s) { return s.points.empty(); });
+  return series;
 }
 
 // At most a few points per pixel column: the first, lowest, highest and last
 // of each, so a long log keeps its shape at a size a browser draws at once.
-template <typename Column>
-std::vector<Point> thin(const std::vector<Point>& points, std::size_t columns,
-                        Column column) {
+std::vector<Point> thin(const std::vector<Point>& points, const Scale& scale) {
+  const auto columns = static_cast<std::size_t>(kRight - kLeft);
   if (points.size() <= 4 * columns) return points;
+  const auto column = [&](const Point& p) {
+    return std::lround(scale.x(p.number));
+  };
   std::vector<Point> out;
-  std::size_t i = 0;
-  while (i < points.size()) {
-    const long c = column(points[i]);
-    std::size_t j = i;
+  for (std::size_t i = 0, j = 0; i < points.size(); i = j) {
     std::size_t low = i;
     std::size_t high = i;
-    while (j < points.size() && column(points[j]) == c) {
+    for (j = i; j < points.size() && column(points[j]) == column(points[i]);
+         ++j) {
       if (points[j].rating < points[low].rating) low = j;
       if (points[j].rating > points[high].rating) high = j;
-      ++j;
     }
     std::vector<std::size_t> keep = {i, low, high, j - 1};
     std::sort(keep.begin(), keep.end());
     keep.erase(std::unique(keep.begin(), keep.end()), keep.end());
     for (const std::size_t k : keep) out.push_back(points[k]);
-    i = j;
   }
   return out;
 }
@@ -80,198 +117,212 @@ double niceStep(double range, int count) {
   return 10 * magnitude;
 }
 
-}  // namespace
-
-void addChartPoint(std::vector<ChartPoint>& points, std::uint32_t number,
-                   const Match& match, const Playlists& playlists) {
-  if (match.ranked && match.rating != kNoRating) {
-    points.push_back({number, match.rating, playlists[match.playlist].id});
+Scale scaleOf(const Summary& summary, const std::vector<Series>& series,
+              double top) {
+  std::int32_t r0 = series[0].points[0].rating;
+  std::int32_t r1 = r0;
+  for (const Series& s : series) {
+    for (const Point& p : s.points) {
+      r0 = std::min(r0, p.rating);
+      r1 = std::max(r1, p.rating);
+    }
   }
+  const double step = niceStep(r1 - r0, 5);
+  return {
+      top,
+      static_cast<double>(std::max<std::uint64_t>(summary.overall.matches, 1)),
+      std::floor((r0 - step / 4) / step) * step,
+      std::ceil((r1 + step / 4) / step) * step, step};
 }
 
-std::string ratingChartSvg(const std::vector<ChartPoint>& points,
-                           const Summary& summary, const std::string& heading,
-                           int y) {
-  std::vector<Series> series;
-  std::unordered_map<std::int32_t, std::size_t> seriesOf;
-  for (const PlaylistSummary& playlist : summary.playlists) {
-    if (!playlist.ranked || !playlist.figures.rating) continue;
-    const std::size_t n = series.size();
-    const std::size_t colours = std::size(kSeriesColours);
-    seriesOf[playlist.id] = n;
-    series.push_back({playlist.name,
-                      kSeriesColours[n % colours],
-                      n >= colours,
-                      {},
-                      *playlist.figures.rating});
-  }
-  std::int32_t r0 = 0;
-  std::int32_t r1 = 0;
-  bool any = false;
-  for (const ChartPoint& point : points) {
-    const auto found = seriesOf.find(point.playlistId);
-    if (found == seriesOf.end()) continue;
-    series[found->second].points.push_back({point.number, point.rating});
-    r0 = any ? std::min(r0, point.rating) : point.rating;
-    r1 = any ? std::max(r1, point.rating) : point.rating;
-    any = true;
-  }
-  series.erase(std::remove_if(series.begin(), series.end(),
-                              [](const Series& s) { return s.points.empty(); }),
-               series.end());
-
-  std::string svg =
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" y=\"" + std::to_string(y) +
-      "\" width=\"960\" height=\"480\" viewBox=\"0 0 960 480\" "
-      "font-family=\"sans-serif\" font-size=\"12\" role=\"img\">\n";
-  svg += "<title>" + escapeMarkup(heading) + "</title>\n";
-  svg += "<rect width=\"960\" height=\"480\" fill=\"#ffffff\"/>\n";
-  svg += "<text x=\"" + num(kLeft) +
-         "\" y=\"32\" font-size=\"20\" font-weight=\"bold\" "
-         "fill=\"#1a1a1a\">" +
-         escapeMarkup(heading) + "</text>\n";
-
-  // Legend: one row, wrapped when it does not fit.
+// One row of swatches and names, wrapped when it does not fit; returns
+// where the plot can start.
+double legend(const std::vector<Series>& series, std::string& svg) {
   double x = kLeft;
-  double legendY = 62;
+  double y = 62;
   for (const Series& s : series) {
     const std::string figures = std::to_string(s.range.last) + " (" +
-                                (s.range.change() > 0 ? "+" : "") +
-                                std::to_string(s.range.change()) + ")";
+                                signedChange(s.range.change()) + ")";
     const double width =
         34 + kCharWidth *
                  static_cast<double>(textWidth(s.name) + textWidth(figures));
     if (x > kLeft && x + width > kRight) {
       x = kLeft;
-      legendY += 20;
+      y += 20;
     }
-    svg += "<rect x=\"" + num(x) + "\" y=\"" + num(legendY - 9) +
-           "\" width=\"18\" height=\"10\" fill=\"" + s.colour + "\"/>\n";
-    svg += "<text x=\"" + num(x + 24) + "\" y=\"" + num(legendY) +
-           "\" fill=\"#1a1a1a\">" + escapeMarkup(s.name) +
-           "<tspan dx=\"8\" fill=\"#555555\">" + figures + "</tspan></text>\n";
+    svg += "<rect" + attr("x", x) + attr("y", y - 9) +
+           " width=\"18\" height=\"10\"" + attr("fill", s.colour) + "/>\n";
+    svg += text(x + 24, y, " fill=\"#1a1a1a\"",
+                escapeMarkup(s.name) + "<tspan dx=\"8\" fill=\"#555555\">" +
+                    figures + "</tspan>");
     x += width + 18;
   }
-  const double top = legendY + 22;
+  return y + 22;
+}
 
-  if (!any) {
-    svg += "<rect x=\"" + num(kLeft) + "\" y=\"" + num(top) + "\" width=\"" +
-           num(kRight - kLeft) + "\" height=\"" + num(kBottom - top) +
-           "\" fill=\"none\" stroke=\"#999999\"/>\n";
-    svg += "<text x=\"" + num((kLeft + kRight) / 2) + "\" y=\"" +
-           num((top + kBottom) / 2) +
-           "\" text-anchor=\"middle\" fill=\"#555555\">No ranked match with a "
-           "rating to chart</text>\n</svg>\n";
-    return svg;
+std::string nothingToDraw(double top) {
+  return "<rect" + attr("x", kLeft) + attr("y", top) +
+         attr("width", kRight - kLeft) + attr("height", kBottom - top) +
+         " fill=\"none\" stroke=\"#999999\"/>\n" +
+         text((kLeft + kRight) / 2, (top + kBottom) / 2,
+              " text-anchor=\"middle\" fill=\"#555555\"",
+              "No ranked match with a rating to chart");
+}
+
+// The rating scale's lines and figures, the axes and their titles.
+std::string grid(const Scale& s) {
+  std::string svg;
+  for (double r = s.y0; r <= s.y1 + s.step / 2; r += s.step) {
+    svg += "<line" + attr("x1", kLeft) + attr("y1", s.y(r)) +
+           attr("x2", kRight) + attr("y2", s.y(r)) + " stroke=\"#e4e4e4\"/>\n";
+    svg += text(kLeft - 8, s.y(r) + 4, " text-anchor=\"end\" fill=\"#444444\"",
+                std::to_string(static_cast<long long>(r)));
   }
+  return svg;
+}
 
-  // Every match takes the same width, whenever it was played, so an evening
-  // is as wide as its matches and days off take no room.
-  const double matches =
-      static_cast<double>(std::max<std::uint64_t>(summary.overall.matches, 1));
-  const auto px = [&](double number) {
-    return kLeft + (number + 0.5) / matches * (kRight - kLeft);
-  };
-  const double yStep = niceStep(r1 - r0, 5);
-  const double y0 = std::floor((r0 - yStep / 4) / yStep) * yStep;
-  const double y1 = std::ceil((r1 + yStep / 4) / yStep) * yStep;
-  const auto py = [&](double r) {
-    return kBottom - (r - y0) / (y1 - y0) * (kBottom - top);
-  };
+std::string axes(const Scale& s, std::uint64_t matches) {
+  const std::string frame = "M" + fixed(kLeft, 1) + " " + fixed(s.top, 1) +
+                            "V" + fixed(kBottom, 1) + "H" + fixed(kRight, 1);
+  return "<path" + attr("d", frame) + " fill=\"none\" stroke=\"#333333\"/>\n" +
+         "<text transform=\"translate(20 " + fixed((s.top + kBottom) / 2, 1) +
+         ") rotate(-90)\" text-anchor=\"middle\" fill=\"#1a1a1a\">Rating "
+         "(MMR)</text>\n" +
+         text((kLeft + kRight) / 2, kHeight - 14,
+              " text-anchor=\"middle\" fill=\"#1a1a1a\"",
+              std::to_string(matches) +
+                  " matches in the order played; a dashed line starts a "
+                  "session, dated below");
+}
 
-  for (double r = y0; r <= y1 + yStep / 2; r += yStep) {
-    svg += "<line x1=\"" + num(kLeft) + "\" y1=\"" + num(py(r)) + "\" x2=\"" +
-           num(kRight) + "\" y2=\"" + num(py(r)) + "\" stroke=\"#e4e4e4\"/>\n";
-    svg += "<text x=\"" + num(kLeft - 8) + "\" y=\"" + num(py(r) + 4) +
-           "\" text-anchor=\"end\" fill=\"#444444\">" +
-           std::to_string(static_cast<long long>(r)) + "</text>\n";
-  }
-  // A dashed line where each session starts (one per pixel column at most),
-  // dated below the axis where there is room for the date.
+// A dashed line where each session starts (one per pixel column at most),
+// dated below the axis where there is room for the date.
+std::string sessionMarks(const Summary& summary, const Scale& s) {
   double lastLine = -1;
   double lastLabel = -1000;
   std::string breaks;
+  std::string svg;
   for (std::size_t i = 0; i < summary.sessions.size(); ++i) {
     const Session& session = summary.sessions[i];
     const double at =
-        i == 0 ? kLeft : px(static_cast<double>(session.firstMatch) - 0.5);
+        i == 0 ? kLeft : s.x(static_cast<double>(session.firstMatch) - 0.5);
     if (i > 0 && std::round(at) != std::round(lastLine)) {
-      breaks += "M" + num(at) + " " + num(top) + "V" + num(kBottom);
+      breaks +=
+          "M" + fixed(at, 1) + " " + fixed(s.top, 1) + "V" + fixed(kBottom, 1);
       lastLine = at;
     }
-    if (session.start != kNoTime && at - lastLabel >= 84) {
+    if (session.start && at - lastLabel >= 84) {
       // A date near the right edge ends at its line instead of starting.
       const bool end = at > kRight - 74;
-      svg += "<text x=\"" + num(at) + "\" y=\"" + num(kBottom + 18) + "\"" +
-             (end ? " text-anchor=\"end\"" : "") + " fill=\"#444444\">" +
-             formatDate(session.start) + "</text>\n";
+      svg += text(
+          at, kBottom + 18,
+          std::string(end ? " text-anchor=\"end\"" : "") + " fill=\"#444444\"",
+          formatDate(*session.start));
       lastLabel = at;
     }
   }
-  if (!breaks.empty()) {
-    svg += "<path class=\"sessions\" d=\"" + breaks +
-           "\" fill=\"none\" stroke=\"#b0b0b0\" stroke-dasharray=\"3 3\"/>\n";
-  }
-  svg += "<path d=\"M" + num(kLeft) + " " + num(top) + "V" + num(kBottom) +
-         "H" + num(kRight) + "\" fill=\"none\" stroke=\"#333333\"/>\n";
-  svg += "<text transform=\"translate(20 " + num((top + kBottom) / 2) +
-         ") rotate(-90)\" text-anchor=\"middle\" fill=\"#1a1a1a\">Rating "
-         "(MMR)</text>\n";
-  svg += "<text x=\"" + num((kLeft + kRight) / 2) + "\" y=\"" +
-         num(kHeight - 14) + "\" text-anchor=\"middle\" fill=\"#1a1a1a\">" +
-         std::to_string(summary.overall.matches) +
-         " matches in the order played; a dashed line starts a session, "
-         "dated below</text>\n";
+  if (breaks.empty()) return svg;
+  return svg + "<path class=\"sessions\"" + attr("d", breaks) +
+         " fill=\"none\" stroke=\"#b0b0b0\" stroke-dasharray=\"3 3\"/>\n";
+}
 
-  // The lines, then a label with the last rating at each line's end.
-  struct EndLabel {
+std::string seriesLine(const Series& series, const Scale& s) {
+  std::string path;
+  for (const Point& p : thin(series.points, s)) {
+    path += (path.empty() ? "M" : "L") + fixed(s.x(p.number), 1) + " " +
+            fixed(s.y(p.rating), 1);
+  }
+  std::string svg = "<path class=\"series\"" + attr("d", path) +
+                    " fill=\"none\"" + attr("stroke", series.colour) +
+                    " stroke-width=\"2.5\" stroke-linejoin=\"round\" "
+                    "stroke-linecap=\"round\"" +
+                    (series.dashed ? " stroke-dasharray=\"8 4\"" : "") + "/>\n";
+  if (series.points.size() <= 60) {
+    for (const Point& p : series.points) {
+      svg += "<circle" + attr("cx", s.x(p.number)) + attr("cy", s.y(p.rating)) +
+             " r=\"3\"" + attr("fill", series.colour) + "/>\n";
+    }
+  }
+  const Point& last = series.points.back();
+  return svg + "<circle" + attr("cx", s.x(last.number)) +
+         attr("cy", s.y(last.rating)) + " r=\"4.5\"" +
+         attr("fill", series.colour) +
+         " stroke=\"#ffffff\" stroke-width=\"1.5\"/>\n";
+}
+
+// The last rating at each line's end, placed apart from each other, top to
+// bottom.
+std::string endLabels(const std::vector<Series>& series, const Scale& s) {
+  struct Label {
     double x, y;
     std::string text, colour;
   };
-  std::vector<EndLabel> labels;
-  const auto columns = static_cast<std::size_t>(kRight - kLeft);
-  for (const Series& s : series) {
-    const std::vector<Point> drawn = thin(
-        s.points, columns, [&](Point p) { return std::lround(px(p.number)); });
-    std::string path;
-    for (const Point& p : drawn) {
-      path += (path.empty() ? "M" : "L") + num(px(p.number)) + " " +
-              num(py(p.rating));
-    }
-    svg += "<path class=\"series\" d=\"" + path + "\" fill=\"none\" stroke=\"" +
-           s.colour +
-           "\" stroke-width=\"2.5\" stroke-linejoin=\"round\" "
-           "stroke-linecap=\"round\"" +
-           (s.dashed ? " stroke-dasharray=\"8 4\"" : "") + "/>\n";
-    if (s.points.size() <= 60) {
-      for (const Point& p : s.points) {
-        svg += "<circle cx=\"" + num(px(p.number)) + "\" cy=\"" +
-               num(py(p.rating)) + "\" r=\"3\" fill=\"" + s.colour + "\"/>\n";
-      }
-    }
-    const Point& last = s.points.back();
-    svg += "<circle cx=\"" + num(px(last.number)) + "\" cy=\"" +
-           num(py(last.rating)) + "\" r=\"4.5\" fill=\"" + s.colour +
-           "\" stroke=\"#ffffff\" stroke-width=\"1.5\"/>\n";
-    labels.push_back({px(last.number), py(last.rating),
-                      std::to_string(last.rating), s.colour});
+  std::vector<Label> labels;
+  for (const Series& each : series) {
+    const Point& last = each.points.back();
+    labels.push_back({s.x(last.number), s.y(last.rating),
+                      std::to_string(last.rating), each.colour});
   }
-  // Labels placed apart from each other, top to bottom.
   std::sort(labels.begin(), labels.end(),
-            [](const EndLabel& a, const EndLabel& b) { return a.y < b.y; });
-  double below = top - 100;
-  for (EndLabel& label : labels) {
+            [](const Label& a, const Label& b) { return a.y < b.y; });
+  double below = s.top - 100;
+  std::string svg;
+  for (Label& label : labels) {
     label.y = std::max(label.y, below + 14);
     below = label.y;
     const double width = kCharWidth * static_cast<double>(label.text.size());
     const bool left = label.x + 8 + width > kWidth - 4;
-    svg += "<text x=\"" + num(left ? label.x - 8 : label.x + 8) + "\" y=\"" +
-           num(label.y + 4) + "\"" + (left ? " text-anchor=\"end\"" : "") +
-           " font-weight=\"bold\" fill=\"" + label.colour + "\">" + label.text +
-           "</text>\n";
+    svg += text(left ? label.x - 8 : label.x + 8, label.y + 4,
+                std::string(left ? " text-anchor=\"end\"" : "") +
+                    " font-weight=\"bold\"" + attr("fill", label.colour),
+                label.text);
   }
-  svg += "</svg>\n";
   return svg;
+}
+
+std::string svgOpen(int y, int height) {
+  const std::string w = std::to_string(kWidth);
+  const std::string h = std::to_string(height);
+  return "<svg xmlns=\"http://www.w3.org/2000/svg\"" +
+         (y >= 0 ? attr("y", std::to_string(y)) : std::string()) +
+         attr("width", w) + attr("height", h) +
+         attr("viewBox", "0 0 " + w + " " + h);
+}
+
+}  // namespace
+
+std::string ratingChartSvg(const Summary& summary, const std::string& heading,
+                           int y) {
+  const std::vector<Series> series = seriesOf(summary);
+  std::string svg = svgOpen(y, kHeight) +
+                    " font-family=\"sans-serif\" font-size=\"12\" "
+                    "role=\"img\">\n<title>" +
+                    escapeMarkup(heading) + "</title>\n";
+  svg += "<rect" + attr("width", std::to_string(kWidth)) +
+         attr("height", std::to_string(kHeight)) + " fill=\"#ffffff\"/>\n";
+  svg +=
+      text(kLeft, 32, " font-size=\"20\" font-weight=\"bold\" fill=\"#1a1a1a\"",
+           escapeMarkup(heading));
+  const double top = legend(series, svg);
+  if (series.empty()) return svg + nothingToDraw(top) + "</svg>\n";
+  const Scale scale = scaleOf(summary, series, top);
+  svg += grid(scale);
+  svg += sessionMarks(summary, scale);
+  svg += axes(scale, summary.overall.matches);
+  for (const Series& s : series) svg += seriesLine(s, scale);
+  return svg + endLabels(series, scale) + "</svg>\n";
+}
+
+std::string playersChartSvg(const std::vector<PlayerReport>& players) {
+  std::string svg;
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    svg += ratingChartSvg(players[i].summary,
+                          "Rating by match: " + playerName(players[i]),
+                          static_cast<int>(i) * kHeight);
+  }
+  if (players.size() <= 1) return svg;
+  return svgOpen(-1, static_cast<int>(players.size()) * kHeight) + ">\n" + svg +
+         "</svg>\n";
 }
 
 }  // namespace vantrelo::report

@@ -2,11 +2,10 @@
 // rating after each match, in the order played, sessions marked.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "match_log.h"
+#include "collect.h"
 #include "summary.h"
 
 namespace vantrelo::report {
@@ -16,24 +15,14 @@ namespace vantrelo::report {
 inline constexpr const char* kSeriesColours[] = {
     "#0072b2", "#d55e00", "#009e73", "#cc79a7", "#e69f00", "#56b4e9"};
 
-inline constexpr int kChartWidth = 960;
-inline constexpr int kChartHeight = 480;
-
-// A rating read after a ranked match: what the chart draws.
-struct ChartPoint {
-  std::uint32_t number;  // matches before it in the summary
-  std::int32_t rating;
-  std::int32_t playlistId;
-};
-
-// Keeps the match's point if it has one: ranked, with a rating.
-void addChartPoint(std::vector<ChartPoint>& points, std::uint32_t number,
-                   const Match& match, const Playlists& playlists);
-
 // One chart as an <svg> element, `y` pixels down in the document it is put
-// in; each ranked playlist of the summary with points gets a line.
-std::string ratingChartSvg(const std::vector<ChartPoint>& points,
-                           const Summary& summary, const std::string& heading,
+// in. Each ranked playlist (a playlist any of whose rows was ranked) with a
+// rating in summary.ratings gets a line.
+std::string ratingChartSvg(const Summary& summary, const std::string& heading,
                            int y = 0);
+
+// Each player's chart, headed with their name; several players' charts one
+// above the other in one image.
+std::string playersChartSvg(const std::vector<PlayerReport>& players);
 
 }  // namespace vantrelo::report

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "civil_time.h"
-#include "render.h"
-#include "text.h"
+#include "chart.h"
+#include "format.h"
+#include "markup.h"
 
 namespace vantrelo::report {
 
@@ -52,10 +52,7 @@ std::string figuresCells(const Figures& f) {
   return cell("matches", std::to_string(f.matches)) +
          cell("wins", std::to_string(f.wins)) +
          cell("losses", std::to_string(f.losses())) +
-         cell("win-rate", fixed(100.0 * static_cast<double>(f.wins) /
-                                    static_cast<double>(f.matches),
-                                1) +
-                              "%") +
+         cell("win-rate", winPercent(f.wins, f.matches)) +
          cell("goals", perMatch(f.goals, f.matches)) +
          cell("assists", perMatch(f.assists, f.matches)) +
          cell("saves", perMatch(f.saves, f.matches)) +
@@ -96,12 +93,12 @@ std::string sessionsTable(const Summary& summary) {
     std::string ratings;
     for (const RatingChange& change : session.ratings) {
       if (!ratings.empty()) ratings += "<br>";
-      ratings += escapeMarkup(summary.playlists[change.playlist].name) + " " +
+      ratings += escapeMarkup(summary.playlist(change.playlistId).name) + " " +
                  std::to_string(change.from) + " → " +
                  std::to_string(change.to) + " (" +
                  signedChange(change.change()) + ")";
     }
-    out += "<tr>" + cell("when", sessionSpan(session)) +
+    out += "<tr>" + cell("when", sessionWhen(session)) +
            cell("matches", std::to_string(session.matches)) +
            cell("record", winLoss(session.wins, session.losses())) +
            "<td data-field=\"ratings\">" + (ratings.empty() ? "-" : ratings) +
@@ -149,13 +146,9 @@ std::string playerSection(const PlayerReport& player) {
          escapeMarkup(overview(summary)) + ": <strong>" +
          plural(overall.wins, "win", "wins") + ", " +
          plural(overall.losses(), "loss", "losses") + "</strong> (" +
-         fixed(100.0 * static_cast<double>(overall.wins) /
-                   static_cast<double>(overall.matches),
-               1) +
-         "% won)</p>\n";
+         winPercent(overall.wins, overall.matches) + " won)</p>\n";
   out += "<figure class=\"chart\">\n" +
-         ratingChartSvg(player.points, summary, "Rating by match") +
-         "</figure>\n";
+         ratingChartSvg(summary, "Rating by match") + "</figure>\n";
   out += "<h3>Playlists</h3>\n" + playlistTable(summary);
   out += streaks(overall);
   out += sessionsTable(summary);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "report.h"
+#include "collect.h"
 
 namespace vantrelo::report {
 

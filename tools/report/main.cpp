@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli.h"
+#include "run.h"
 
 #if defined(_WIN32)
 #include <windows.h>

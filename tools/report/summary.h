@@ -1,17 +1,19 @@
-// The figures a report shows: per playlist and overall, the current streak,
-// and the sessions the matches fall into.
+// The figures a report shows, summed in one pass over the kept matches: per
+// playlist and overall, the current streak, the sessions the matches fall
+// into, and the ratings read along the way.
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <deque>
-#include <limits>
+#include <map>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
-#include "match_log.h"
+#include "log_time.h"
+#include "read_log.h"
 
 namespace vantrelo::report {
 
@@ -101,7 +103,7 @@ struct PlaylistSummary {
 // before the session (or, with none before, after the session's first match)
 // to the rating after its last match in the session.
 struct RatingChange {
-  std::size_t playlist;  // index into Summary::playlists
+  std::int32_t playlistId;
   std::int32_t from;
   std::int32_t to;
   std::int64_t change() const { return static_cast<std::int64_t>(to) - from; }
@@ -109,89 +111,68 @@ struct RatingChange {
 
 struct Session {
   std::uint64_t firstMatch = 0;  // the number of matches before it
-  std::int64_t start = kNoTime;  // earliest and latest match end in it
-  std::int64_t end = kNoTime;
+  // The earliest and latest place in time of its matches; none when no
+  // match of it has one.
+  std::optional<LocalTime> start;
+  std::optional<LocalTime> end;
   std::uint64_t matches = 0;
   std::uint64_t wins = 0;
   std::vector<RatingChange> ratings;  // in order of first rating
   std::uint64_t losses() const { return matches - wins; }
 };
 
+// A rating read after a match, with the number of matches before it.
+struct RatingPoint {
+  std::uint32_t number;
+  std::int32_t rating;
+  std::int32_t playlistId;
+};
+
 struct Summary {
-  std::int64_t firstTime = kNoTime;  // of the matches with a known time
-  std::int64_t lastTime = kNoTime;
+  // Of the matches with a time of their own.
+  std::optional<LocalTime> firstTime;
+  std::optional<LocalTime> lastTime;
   std::uint64_t skippedRows = 0;
   std::vector<PlaylistSummary> playlists;  // most played first, then by id
   Figures overall;                         // without a rating
   // Oldest first; a deque, as a long log has many and each is added once.
   std::deque<Session> sessions;
+  std::vector<RatingPoint> ratings;  // when asked for
+
+  // The playlist of that id; every id a session or point names is here.
+  const PlaylistSummary& playlist(std::int32_t id) const;
 };
 
-// Builds a Summary from matches given in time order. Matches whose times are
-// less than `gapSeconds` apart share a session.
+// Builds a Summary from matches given in order of place in time. Matches
+// less than `gap` apart share a session.
 class SummaryBuilder {
  public:
-  explicit SummaryBuilder(std::int64_t gapSeconds) : gap_(gapSeconds) {}
-  void add(const Match& match, const Playlists& playlists);
+  SummaryBuilder(std::chrono::minutes gap, bool keepRatings)
+      : gap_(gap), keepRatings_(keepRatings) {}
+  void add(const Match& match);
   // A match from before the period summarised (--since): not counted, but
   // its rating is where the first session's change in its playlist starts.
-  void addEarlier(const Match& match, const Playlists& playlists);
-  Summary finish(const Playlists& playlists, std::uint64_t skippedRows);
+  void addEarlier(const Match& match);
+  Summary finish(std::uint64_t skippedRows);
 
  private:
-  std::size_t playlistOf(std::int32_t id);
+  struct Playlist {
+    PlaylistSummary summary;
+    std::int32_t lastRating = kNoRating;
+    std::optional<std::size_t> inSession;  // its change in the session
+  };
+  Playlist& playlistOf(std::int32_t id);
+  void addToSession(const Match& match, Playlist& playlist);
   void closeSession();
 
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  static constexpr std::int32_t kFlatIds = 1024;
-
-  std::int64_t gap_;
+  std::chrono::minutes gap_;
+  bool keepRatings_;
   Summary summary_;
-  std::vector<std::size_t> flat_ = std::vector<std::size_t>(kFlatIds, kNone);
-  std::unordered_map<std::int32_t, std::size_t> otherIds_;
-  std::vector<std::uint32_t> titleOf_;  // latest key with a non-empty title
-  std::vector<std::int32_t> lastRating_;
-  std::unordered_map<std::int32_t, std::int32_t> earlierRating_;  // by id
-  std::vector<std::size_t> inSession_;  // each playlist's change, or kNone
+  std::map<std::int32_t, Playlist> playlists_;
+  std::map<std::int32_t, std::int32_t> earlierRating_;
   Session session_;
-  std::int64_t previousTime_ = kNoTime;
+  std::optional<LocalTime> previousPlace_;
   std::uint64_t added_ = 0;
-};
-
-struct Filter {
-  std::optional<std::int64_t> since;  // keep matches at or after
-  // Keep matches in any of these playlists: an integer is a playlist id,
-  // anything else a title, compared without regard to ASCII case.
-  std::vector<std::string> playlists;
-};
-
-class MatchFilter {
- public:
-  explicit MatchFilter(const Filter& filter);
-  // Whether it can refuse any match at all.
-  bool active() const { return since_.has_value() || !wanted_.empty(); }
-  bool keep(const Match& match, const Playlists& playlists);
-  // Whether a match that keep() refused is only too early: in a wanted
-  // playlist, before --since.
-  bool onlyEarlier(const Match& match, const Playlists& playlists);
-  // The --playlist values that no kept match had.
-  std::vector<std::string> unmatched() const;
-
- private:
-  bool tooEarly(const Match& match) const;
-  // Whether the match is in a wanted playlist; with `note`, it counts for
-  // unmatched().
-  bool wantedPlaylist(const Match& match, const Playlists& playlists,
-                      bool note);
-
-  struct Wanted {
-    std::string value;
-    std::optional<std::int32_t> id;
-    std::vector<signed char> titles;  // per playlist key: 1, 0, -1 unknown
-    bool matched = false;
-  };
-  std::optional<std::int64_t> since_;
-  std::vector<Wanted> wanted_;
 };
 
 }  // namespace vantrelo::report

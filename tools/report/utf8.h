@@ -1,5 +1,5 @@
-// Text helpers every output of the report shares: UTF-8 made safe to print,
-// the width of text on a terminal, paths as UTF-8 and back, HTML escaping.
+// Text as UTF-8 everywhere the report shows it: bytes made valid UTF-8, the
+// width of text on a terminal, and paths as UTF-8 text and back.
 #pragma once
 
 #include <cstddef>
@@ -18,13 +18,11 @@ std::string validUtf8(std::string_view text);
 // character.
 std::size_t textWidth(std::string_view text);
 
-// A path's name as UTF-8 whatever the platform's own encoding, and a path
-// from UTF-8 text, so non-ASCII names survive on Windows as elsewhere.
+// A path's name as valid UTF-8 whatever the platform's own encoding (bytes
+// that are no UTF-8, as a Linux name may hold, become U+FFFD), and a path
+// from UTF-8 text, so non-ASCII names survive on Windows as elsewhere. Every
+// path the report shows goes through pathText.
 std::string pathText(const std::filesystem::path& path);
 std::filesystem::path pathFromText(std::string_view text);
-
-// Text for HTML and SVG content and attribute values; control characters,
-// which XML does not allow, are dropped.
-std::string escapeMarkup(std::string_view text);
 
 }  // namespace vantrelo::report

@@ -1,7 +1,8 @@
-// UTF-8 checking, terminal widths, path text and markup escaping.
-#include "text.h"
+// UTF-8 checking, terminal widths and path text.
+#include "utf8.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace vantrelo::report {
 
@@ -66,39 +67,18 @@ std::size_t textWidth(std::string_view text) {
 }
 
 std::string pathText(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
+  try {
+    const std::u8string text = path.u8string();
+    return validUtf8(std::string_view(
+        reinterpret_cast<const char*>(text.data()), text.size()));
+  } catch (const std::exception&) {
+    // A Windows name with a lone surrogate has no UTF-8 form at all.
+    return validUtf8(path.string());
+  }
 }
 
 std::filesystem::path pathFromText(std::string_view text) {
   return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string escapeMarkup(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
-    }
-  }
-  return out;
 }
 
 }  // namespace vantrelo::report

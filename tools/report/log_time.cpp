@@ -1,9 +1,8 @@
-// Dates through the standard calendar types (year_month_day, sys_days), and
-// the few fixed text forms of a timestamp read with from_chars.
-#include "civil_time.h"
+// Dates through the standard calendar types (year_month_day, local_days),
+// and the few fixed text forms of a timestamp read with from_chars.
+#include "log_time.h"
 
 #include <charconv>
-#include <chrono>
 #include <cstdio>
 
 namespace vantrelo::report {
@@ -11,7 +10,6 @@ namespace vantrelo::report {
 namespace {
 
 namespace chr = std::chrono;
-
 // A whole number of `minDigits` to `maxDigits` digits at the start of
 // `text`, which is advanced past it; nullopt if there is none.
 std::optional<int> number(std::string_view& text, std::size_t minDigits,
@@ -36,7 +34,7 @@ bool take(std::string_view& text, char c) {
 
 // "H:MM" or "HH:MM", then ":SS" when `seconds` allows it, to the end of
 // `text`; the time of day in seconds.
-std::optional<std::int64_t> clockOf(std::string_view text, int minHourDigits,
+std::optional<chr::seconds> clockOf(std::string_view text, int minHourDigits,
                                     bool seconds) {
   const auto hour = number(text, static_cast<std::size_t>(minHourDigits), 2);
   if (!hour || !take(text, ':')) return std::nullopt;
@@ -52,22 +50,20 @@ std::optional<std::int64_t> clockOf(std::string_view text, int minHourDigits,
   if (!text.empty() || *hour > 23 || *minute > 59 || second > 60) {
     return std::nullopt;
   }
-  return std::int64_t{*hour} * 3600 + *minute * 60 + second;
+  return chr::hours{*hour} + chr::minutes{*minute} + chr::seconds{second};
 }
 
-std::optional<std::int64_t> dayStart(int year, int month, int day) {
+std::optional<LocalTime> dayStart(int year, int month, int day) {
   if (month < 1 || day < 1) return std::nullopt;
   const chr::year_month_day date{chr::year{year},
                                  chr::month{static_cast<unsigned>(month)},
                                  chr::day{static_cast<unsigned>(day)}};
   if (!date.ok()) return std::nullopt;
-  return chr::duration_cast<chr::seconds>(
-             chr::sys_days{date}.time_since_epoch())
-      .count();
+  return LocalTime{chr::local_days{date}};
 }
 
 // "YYYY-MM-DD" at the start of `text`, advanced past it.
-std::optional<std::int64_t> isoDate(std::string_view& text) {
+std::optional<LocalTime> isoDate(std::string_view& text) {
   const auto year = number(text, 4, 4);
   if (!year || !take(text, '-')) return std::nullopt;
   const auto month = number(text, 2, 2);
@@ -82,10 +78,9 @@ struct Parts {
   chr::hh_mm_ss<chr::seconds> clock;
 };
 
-Parts split(std::int64_t time) {
-  const chr::sys_seconds at{chr::seconds{time}};
-  const auto day = chr::floor<chr::days>(at);
-  return {chr::year_month_day{day}, chr::hh_mm_ss{at - day}};
+Parts split(LocalTime time) {
+  const auto day = chr::floor<chr::days>(time);
+  return {chr::year_month_day{day}, chr::hh_mm_ss{time - day}};
 }
 
 std::string dateText(const chr::year_month_day& date) {
@@ -96,16 +91,6 @@ std::string dateText(const chr::year_month_day& date) {
 }
 
 }  // namespace
-
-std::optional<std::int64_t> civilTime(int year, int month, int day, int hour,
-                                      int minute, int second) {
-  const auto start = dayStart(year, month, day);
-  if (!start || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
-      second < 0 || second > 60) {
-    return std::nullopt;
-  }
-  return *start + std::int64_t{hour} * 3600 + minute * 60 + second;
-}
 
 Timestamp readTimestamp(std::string_view text) {
   Timestamp stamp;
@@ -147,29 +132,7 @@ Timestamp readTimestamp(std::string_view text) {
   return stamp;
 }
 
-Timestamp TimestampReader::read(std::string_view text) {
-  constexpr std::size_t kDate = 10;  // "YYYY-MM-DD"
-  const bool isoForm =
-      text.size() > kDate && text[kDate] == ' ' && text[4] == '-';
-  if (isoForm && text.substr(0, kDate) == date_) {
-    Timestamp stamp;
-    if (const auto clock = clockOf(text.substr(kDate + 1), 2, true)) {
-      stamp.kind = Timestamp::Kind::kTime;
-      stamp.time = dayStart_ + *clock;
-    }
-    return stamp;
-  }
-  const Timestamp stamp = readTimestamp(text);
-  if (isoForm && stamp.kind == Timestamp::Kind::kTime) {
-    std::string_view date = text.substr(0, kDate);
-    date_ = date;
-    dayStart_ = *isoDate(date);
-  }
-  return stamp;
-}
-
-std::optional<std::int64_t> slashedTime(const Timestamp& stamp,
-                                        bool monthFirst) {
+std::optional<LocalTime> slashedTime(const Timestamp& stamp, bool monthFirst) {
   const auto start = monthFirst
                          ? dayStart(stamp.year, stamp.first, stamp.second)
                          : dayStart(stamp.year, stamp.second, stamp.first);
@@ -177,7 +140,7 @@ std::optional<std::int64_t> slashedTime(const Timestamp& stamp,
   return *start + stamp.clock;
 }
 
-std::optional<std::int64_t> parseSince(std::string_view text) {
+std::optional<LocalTime> parseSince(std::string_view text) {
   const auto start = isoDate(text);
   if (!start) return std::nullopt;
   if (text.empty()) return start;
@@ -187,9 +150,9 @@ std::optional<std::int64_t> parseSince(std::string_view text) {
   return *start + *clock;
 }
 
-std::string formatDate(std::int64_t time) { return dateText(split(time).date); }
+std::string formatDate(LocalTime time) { return dateText(split(time).date); }
 
-std::string formatClock(std::int64_t time) {
+std::string formatClock(LocalTime time) {
   const Parts p = split(time);
   char text[16];
   std::snprintf(text, sizeof text, "%02d:%02d",
@@ -198,7 +161,7 @@ std::string formatClock(std::int64_t time) {
   return text;
 }
 
-std::string formatDateTime(std::int64_t time) {
+std::string formatDateTime(LocalTime time) {
   const Parts p = split(time);
   char text[16];
   std::snprintf(text, sizeof text, " %02d:%02d:%02d",
@@ -208,7 +171,7 @@ std::string formatDateTime(std::int64_t time) {
   return dateText(p.date) + text;
 }
 
-std::string formatDateMinutes(std::int64_t time) {
+std::string formatDateMinutes(LocalTime time) {
   return formatDate(time) + " " + formatClock(time);
 }
 

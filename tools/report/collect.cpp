@@ -1,45 +1,23 @@
 // A player's logs opened (a log with pending files as the log they settle
 // into, by the plugin's own rules), read in one pass, and summed up.
-#include "report.h"
+#include "collect.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <streambuf>
+#include <sstream>
 #include <system_error>
 
 #include "log_files.h"
-#include "text.h"
+#include "utf8.h"
 
 namespace vantrelo::report {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Bytes held in memory, read as a stream without a copy.
-class OwnedBuffer : public std::streambuf {
- public:
-  explicit OwnedBuffer(std::string bytes) : bytes_(std::move(bytes)) {
-    setg(bytes_.data(), bytes_.data(), bytes_.data() + bytes_.size());
-  }
-
- private:
-  std::string bytes_;
-};
-
-class OwnedStream : public std::istream {
- public:
-  explicit OwnedStream(std::string bytes)
-      : std::istream(nullptr), buffer_(std::move(bytes)) {
-    rdbuf(&buffer_);
-  }
-
- private:
-  OwnedBuffer buffer_;
-};
 
 // A file read through a buffer of 1 MiB: the stream's own few KiB would
 // take a system call for every hundred rows.
@@ -97,41 +75,35 @@ std::unique_ptr<std::istream> openSource(const LogSource& source) {
   std::string pending;
   if (source.pending)
     pending = fileBytes(*source.pending, pathText(*source.pending));
-  return std::make_unique<OwnedStream>(logfiles::settledLog(
+  return std::make_unique<std::istringstream>(logfiles::settledLog(
       std::move(log), std::move(merging), source.pending ? &pending : nullptr));
 }
 
 }  // namespace
 
 PlayerReport collect(const Player& player, const Filter& filter,
-                     std::int64_t gapSeconds, bool wantPoints,
+                     std::chrono::minutes gap, bool keepRatings,
                      const ProblemSink& problems) {
   PlayerReport report;
   report.steamId = player.steamId;
-  Playlists playlists;
   std::vector<LogReader> readers;
   for (const LogSource& source : player.sources) {
     report.files.push_back(source.name);
-    readers.emplace_back(openSource(source), source.name, playlists, problems);
+    readers.emplace_back(openSource(source), source.name, problems);
   }
   MergedLogs logs(std::move(readers));
   MatchFilter matchFilter(filter);
-  SummaryBuilder builder(gapSeconds);
+  SummaryBuilder builder(gap, keepRatings);
   Match match;
-  std::uint32_t number = 0;
   while (logs.next(match)) {
-    if (!matchFilter.keep(match, playlists)) {
-      if (matchFilter.onlyEarlier(match, playlists)) {
-        builder.addEarlier(match, playlists);
-      }
-      continue;
+    if (matchFilter.keep(match)) {
+      builder.add(match);
+    } else if (matchFilter.onlyEarlier(match)) {
+      builder.addEarlier(match);
     }
-    builder.add(match, playlists);
-    if (wantPoints) addChartPoint(report.points, number, match, playlists);
-    ++number;
   }
   report.unmatched = matchFilter.unmatched();
-  report.summary = builder.finish(playlists, logs.skippedRows());
+  report.summary = builder.finish(logs.skippedRows());
   return report;
 }
 

@@ -1,4 +1,5 @@
-// The vantrelo-report command line: options in, report out, exit status back.
+// One run of vantrelo-report: arguments, the players' logs, their figures,
+// and the outputs asked for; the exit status back.
 #pragma once
 
 #include <ostream>

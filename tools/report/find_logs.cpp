@@ -1,12 +1,12 @@
 // Finding and grouping logs by the plugin's own file-name rules.
-#include "discovery.h"
+#include "find_logs.h"
 
 #include <algorithm>
 #include <map>
 #include <system_error>
 
 #include "log_files.h"
-#include "text.h"
+#include "utf8.h"
 
 namespace vantrelo::report {
 

@@ -1,0 +1,45 @@
+// Markup escaping and attributes.
+#include "markup.h"
+
+#include <cstdio>
+
+namespace vantrelo::report {
+
+std::string escapeMarkup(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
+    }
+  }
+  return out;
+}
+
+std::string attr(std::string_view name, std::string_view value) {
+  return " " + std::string(name) + "=\"" + escapeMarkup(value) + "\"";
+}
+
+std::string attr(std::string_view name, double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", value);
+  return attr(name, std::string_view(text));
+}
+
+}  // namespace vantrelo::report

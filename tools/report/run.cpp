@@ -1,0 +1,158 @@
+// The run, step by step: the players whose logs are named or found, each
+// one's figures collected, then the files and the text or JSON asked for.
+#include "run.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "arguments.h"
+#include "chart.h"
+#include "collect.h"
+#include "find_logs.h"
+#include "format.h"
+#include "html.h"
+#include "json_output.h"
+#include "log_files.h"
+#include "text_output.h"
+#include "utf8.h"
+
+namespace vantrelo::report {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Unreadable rows reported per file; the rest are counted.
+constexpr std::uint64_t kProblemsShown = 20;
+
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The players whose logs are named, found in the data folder, or both.
+std::vector<Player> playersOf(const Arguments& args) {
+  std::vector<Player> players = groupFiles(args.files);
+  if (!args.files.empty() && args.dataDir.empty()) return players;
+  // The game's folder is the current one unless named.
+  const fs::path folder = args.dataDir.empty()
+                              ? pathFromText(logfiles::kDataDir)
+                              : dataFolder(pathFromText(args.dataDir));
+  std::vector<Player> found = findPlayers(folder);
+  if (found.empty() && players.empty()) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(folder, error).make_preferred();
+    throw UsageError("no match logs in " + pathText(error ? folder : absolute) +
+                     " (Vantrelo-Matches-<Steam ID>.csv, or rows pending "
+                     "for one). Run it in the game's folder, name that "
+                     "folder with --data-dir, or give the logs' paths.");
+  }
+  mergePlayers(players, std::move(found));
+  return players;
+}
+
+// Each player's figures; unreadable rows said on `err`, a few per file.
+std::vector<PlayerReport> collectAll(const std::vector<Player>& players,
+                                     const Arguments& args, std::ostream& err) {
+  std::map<std::string, std::uint64_t> shown;
+  std::map<std::string, std::uint64_t> unshown;
+  const ProblemSink problems = [&](const Problem& problem) {
+    if (shown[problem.file]++ < kProblemsShown) {
+      err << kProgram << ": " << problem.file << ":" << problem.line
+          << ": skipped: " << problem.message << "\n";
+    } else {
+      ++unshown[problem.file];
+    }
+  };
+  const bool keepRatings = !args.chart.empty() || !args.html.empty();
+  std::vector<PlayerReport> reports;
+  for (const Player& player : players) {
+    reports.push_back(
+        collect(player, args.filter, args.gap, keepRatings, problems));
+  }
+  for (const auto& [file, count] : unshown) {
+    err << kProgram << ": " << file << ": " << count
+        << " more unreadable rows skipped\n";
+  }
+  for (const std::string& wanted : args.filter.playlists) {
+    const bool nowhere =
+        std::all_of(reports.begin(), reports.end(), [&](const auto& r) {
+          return std::find(r.unmatched.begin(), r.unmatched.end(), wanted) !=
+                 r.unmatched.end();
+        });
+    if (nowhere) {
+      err << kProgram << ": no match in playlist \"" << wanted << "\"\n";
+    }
+  }
+  return reports;
+}
+
+void writeFile(const std::string& name, const std::string& bytes,
+               const char* option) {
+  std::ofstream file(pathFromText(name), std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  file.close();
+  if (!file) {
+    throw UsageError(std::string(option) + ": cannot write \"" + name + "\"");
+  }
+}
+
+void printText(const std::vector<PlayerReport>& reports, const Arguments& args,
+               std::ostream& out) {
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    out << (i > 0 ? "\n" : "") << "=== " << playerName(reports[i])
+        << " ===\n\n";
+    out << (args.sessions ? sessionsText(reports[i].summary, args.gap)
+                          : summaryText(reports[i].summary));
+  }
+  if (!args.html.empty()) {
+    std::error_code error;
+    const fs::path page = fs::absolute(pathFromText(args.html), error);
+    out << "\nThe report as a page: " << (error ? args.html : pathText(page))
+        << "\n";
+  }
+}
+
+void writeOutputs(const std::vector<PlayerReport>& reports,
+                  const Arguments& args, std::ostream& out) {
+  if (!args.chart.empty()) {
+    writeFile(args.chart, playersChartSvg(reports), "--chart");
+  }
+  if (!args.html.empty()) writeFile(args.html, reportHtml(reports), "--html");
+  if (args.json) {
+    out << jsonText(playersJson(reports, args.gap, args.sessions));
+  } else {
+    printText(reports, args, out);
+  }
+  out.flush();
+}
+
+}  // namespace
+
+int runReport(int argc, const char* const* argv, std::ostream& out,
+              std::ostream& err) {
+  auto parsed = parseArguments(argc, argv, out, err);
+  if (const int* code = std::get_if<int>(&parsed)) return *code;
+  const Arguments& args = std::get<Arguments>(parsed);
+  try {
+    writeOutputs(collectAll(playersOf(args), args, err), args, out);
+    return 0;
+  } catch (const UsageError& e) {
+    err << kProgram << ": " << e.what() << "\n";
+    return kUsageExit;
+  } catch (const LogError& e) {
+    err << kProgram << ": " << e.what() << "\n";
+    return kUsageExit;
+  } catch (const std::exception& e) {
+    // Out of memory and the like: said plainly rather than a crash.
+    err << kProgram << ": " << e.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace vantrelo::report
