@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "chart.h"
+#include "insights_chart.h"
 #include "report_test_util.h"
 #include "support.h"
 
@@ -173,11 +174,50 @@ TEST_F(PageInBrowser, LoadsWithoutConsoleMessagesAndShowsTheJsonFigures) {
             std::to_string(player["overall"]["wins"].get<int>()));
 }
 
+// The four win-rate tables as the browser holds them: a chart per table
+// with a bar per group of the JSON, in its order, the small ones grey, and
+// each table's finding where it has one.
+TEST_F(PageInBrowser, ShowsTheInsightsOfTheJson) {
+  std::string log;
+  const std::string dom = chromium("--dump-dom", "390,800", log);
+  EXPECT_EQ(log.find("CONSOLE"), std::string::npos) << log;
+  const auto& insights = json_["players"][0]["insights"];
+  ASSERT_EQ(insights.size(), 4u);
+  for (const auto& [name, table] : insights.items()) {
+    SCOPED_TRACE(name);
+    const std::size_t at = dom.find("data-insight=\"" + name + "\"");
+    ASSERT_NE(at, std::string::npos);
+    const std::string figure = dom.substr(at, dom.find("</figure>", at) - at);
+    std::vector<std::string> shown;
+    const std::regex group(
+        R"re(<g class="group( small)?" data-group="([^"]*)")re");
+    std::size_t small = 0;
+    for (auto it = std::sregex_iterator(figure.begin(), figure.end(), group);
+         it != std::sregex_iterator(); ++it) {
+      shown.push_back((*it)[2]);
+      small += (*it)[1].matched ? 1u : 0u;
+    }
+    std::vector<std::string> expected;
+    std::size_t expectedSmall = 0;
+    for (const auto& g : table["groups"]) {
+      expected.push_back(g["group"]);
+      expectedSmall += g["matches"].get<int>() < 10 ? 1u : 0u;
+    }
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(small, expectedSmall);
+    if (!table["finding"].is_null()) {
+      std::string finding = table["finding"];
+      EXPECT_NE(figure.find(finding), std::string::npos) << figure;
+    }
+  }
+}
+
 TEST_F(PageInBrowser, DrawsTheChartAndFitsAPhone) {
   std::string log;
   chromium("--screenshot=" + (dir_.path() / "wide.png").string(), "1000,1400",
            log);
-  chromium("--screenshot=" + (dir_.path() / "phone.png").string(), "390,2600",
+  chromium("--screenshot=" + (dir_.path() / "phone.png").string(), "390,4000",
            log);
   keep({"report.html", "wide.png", "phone.png"});
   for (const char* name : {"wide.png", "phone.png"}) {
@@ -197,6 +237,15 @@ TEST_F(PageInBrowser, DrawsTheChartAndFitsAPhone) {
     }
     EXPECT_FALSE(colours.count(colourOf(vantrelo::report::kSeriesColours[3])));
   }
+  // The win-rate bars, further down the page.
+  const Image tall = decodePng(testsupport::readFileBytes("phone.png"));
+  bool bars = false;
+  for (unsigned y = 0; y < tall.height && !bars; ++y) {
+    for (unsigned x = 0; x < tall.width && !bars; ++x) {
+      bars = tall.at(x, y) == colourOf(vantrelo::report::kInsightBarColour);
+    }
+  }
+  EXPECT_TRUE(bars) << "no win-rate bar drawn";
   // At a phone's width the chart shrinks and the tables scroll inside the
   // page: the strip right of the page's box holds only the background.
   const Image phone = decodePng(testsupport::readFileBytes("phone.png"));

@@ -69,6 +69,32 @@ All playlists         3  2  1  66.7%   1.00     1.00   1.00   2.33   0.33     1 
 
 Goals, assists, saves, shots, demos: per match. Rating: first → last read, change.
 Streak: the current run of wins (W) or losses (L).
+
+Insights: win rate by what came before and when (W–L, win %, 95% range)
+
+By the results just before, in the session
+  first of session  2–0  100.0%  34–100%  too small to weigh
+  after 1 win       0–1    0.0%    0–79%  too small to weigh
+  Too few matches to tell.
+
+By the match's number in its session
+  1    2–0  100.0%  34–100%  too small to weigh
+  2-3  0–1    0.0%    0–79%  too small to weigh
+  Too few matches to tell.
+
+By the hour of day
+  08-12  1–1   50.0%    9–91%  too small to weigh
+  20-24  1–0  100.0%  21–100%  too small to weigh
+  Too few matches to tell.
+
+By the day of the week
+  Fri  1–1   50.0%    9–91%  too small to weigh
+  Sat  1–0  100.0%  21–100%  too small to weigh
+  Too few matches to tell.
+
+A pattern means the win rates differ by more than chance alone would make
+them. It does not say why, and one table can echo another: late matches are
+often late in a session too.
 )"sv;
 // clang-format on
 
@@ -99,6 +125,34 @@ All playlists          7  5  2   71.4%   1.14     0.71   1.14   2.71   0.29     
 
 Goals, assists, saves, shots, demos: per match. Rating: first → last read, change.
 Streak: the current run of wins (W) or losses (L).
+
+Insights: win rate by what came before and when (W–L, win %, 95% range)
+
+By the results just before, in the session
+  first of session  2–0  100.0%  34–100%  too small to weigh
+  after 1 loss      2–0  100.0%  34–100%  too small to weigh
+  after 1 win       1–2   33.3%    6–79%  too small to weigh
+  Too few matches to tell.
+
+By the match's number in its session
+  1    2–0  100.0%  34–100%  too small to weigh
+  2-3  2–2   50.0%   15–85%  too small to weigh
+  4-6  1–0  100.0%  21–100%  too small to weigh
+  Too few matches to tell.
+
+By the hour of day
+  16-20  2–1  66.7%  21–94%  too small to weigh
+  20-24  3–1  75.0%  30–95%  too small to weigh
+  Too few matches to tell.
+
+By the day of the week
+  Fri  2–1  66.7%  21–94%  too small to weigh
+  Sat  3–1  75.0%  30–95%  too small to weigh
+  Too few matches to tell.
+
+A pattern means the win rates differ by more than chance alone would make
+them. It does not say why, and one table can echo another: late matches are
+often late in a session too.
 )"sv,
         R"()"sv},
     {"legacy",
@@ -120,6 +174,33 @@ All playlists          4  2  2   50.0%   1.00     0.75   1.00   2.50   0.00     
 
 Goals, assists, saves, shots, demos: per match. Rating: first → last read, change.
 Streak: the current run of wins (W) or losses (L).
+
+Insights: win rate by what came before and when (W–L, win %, 95% range)
+
+By the results just before, in the session
+  first of session  1–0  100.0%  21–100%  too small to weigh
+  after 1 loss      0–1    0.0%    0–79%  too small to weigh
+  after 2 losses    1–0  100.0%  21–100%  too small to weigh
+  after 1 win       0–1    0.0%    0–79%  too small to weigh
+  Too few matches to tell.
+
+By the match's number in its session
+  1    1–0  100.0%  21–100%  too small to weigh
+  2-3  0–2    0.0%    0–66%  too small to weigh
+  4-6  1–0  100.0%  21–100%  too small to weigh
+  Too few matches to tell.
+
+By the hour of day
+  16-20  2–2  50.0%  15–85%  too small to weigh
+  Too few matches to tell.
+
+By the day of the week
+  Fri  2–2  50.0%  15–85%  too small to weigh
+  Too few matches to tell.
+
+A pattern means the win rates differ by more than chance alone would make
+them. It does not say why, and one table can echo another: late matches are
+often late in a session too.
 )"sv,
         R"()"sv},
     {"repeated",
@@ -140,6 +221,31 @@ All playlists         4  2  2  50.0%   1.00     0.75   1.50   2.50   0.25     1 
 
 Goals, assists, saves, shots, demos: per match. Rating: first → last read, change.
 Streak: the current run of wins (W) or losses (L).
+
+Insights: win rate by what came before and when (W–L, win %, 95% range)
+
+By the results just before, in the session
+  first of session  2–0  100.0%  34–100%  too small to weigh
+  after 1 win       0–1    0.0%    0–79%  too small to weigh
+  Too few matches to tell.
+
+By the match's number in its session
+  1    2–0  100.0%  34–100%  too small to weigh
+  2-3  0–1    0.0%    0–79%  too small to weigh
+  Too few matches to tell.
+
+By the hour of day
+  16-20  1–1   50.0%    9–91%  too small to weigh
+  20-24  1–0  100.0%  21–100%  too small to weigh
+  Too few matches to tell.
+
+By the day of the week
+  Fri  2–1  66.7%  21–94%  too small to weigh
+  Too few matches to tell.
+
+A pattern means the win rates differ by more than chance alone would make
+them. It does not say why, and one table can echo another: late matches are
+often late in a session too.
 )"sv,
         R"()"sv},
     {"broken",
@@ -165,6 +271,31 @@ All playlists         3  2  1  66.7%   1.00     0.33   1.00   2.00   0.00     1 
 
 Goals, assists, saves, shots, demos: per match. Rating: first → last read, change.
 Streak: the current run of wins (W) or losses (L).
+
+Insights: win rate by what came before and when (W–L, win %, 95% range)
+
+By the results just before, in the session
+  first of session  1–1   50.0%    9–91%  too small to weigh
+  after 1 loss      1–0  100.0%  21–100%  too small to weigh
+  Too few matches to tell.
+
+By the match's number in its session
+  1    1–1   50.0%    9–91%  too small to weigh
+  2-3  1–0  100.0%  21–100%  too small to weigh
+  Too few matches to tell.
+
+By the hour of day
+  16-20  1–0  100.0%  21–100%  too small to weigh
+  20-24  1–1   50.0%    9–91%  too small to weigh
+  Too few matches to tell.
+
+By the day of the week
+  Fri  2–1  66.7%  21–94%  too small to weigh
+  Too few matches to tell.
+
+A pattern means the win rates differ by more than chance alone would make
+them. It does not say why, and one table can echo another: late matches are
+often late in a session too.
 )"sv,
         R"(vantrelo-report: broken.csv:3: skipped: 10 fields where the header has 13
 vantrelo-report: broken.csv:4: skipped: Win is 'yes', not 0 or 1
@@ -188,6 +319,30 @@ All playlists         2  1  1  50.0%   1.00     0.50   1.50   2.50   0.50     1 
 
 Goals, assists, saves, shots, demos: per match. Rating: first → last read, change.
 Streak: the current run of wins (W) or losses (L).
+
+Insights: win rate by what came before and when (W–L, win %, 95% range)
+
+By the results just before, in the session
+  first of session  1–0  100.0%  21–100%  too small to weigh
+  after 1 win       0–1    0.0%    0–79%  too small to weigh
+  Too few matches to tell.
+
+By the match's number in its session
+  1    1–0  100.0%  21–100%  too small to weigh
+  2-3  0–1    0.0%    0–79%  too small to weigh
+  Too few matches to tell.
+
+By the hour of day
+  16-20  1–1  50.0%  9–91%  too small to weigh
+  Too few matches to tell.
+
+By the day of the week
+  Fri  1–1  50.0%  9–91%  too small to weigh
+  Too few matches to tell.
+
+A pattern means the win rates differ by more than chance alone would make
+them. It does not say why, and one table can echo another: late matches are
+often late in a session too.
 )"sv,
         R"()"sv},
     {"empty",
@@ -215,6 +370,32 @@ All playlists         3  2  1  66.7%   1.00     1.00   1.00   2.33   0.33     1 
 
 Goals, assists, saves, shots, demos: per match. Rating: first → last read, change.
 Streak: the current run of wins (W) or losses (L).
+
+Insights: win rate by what came before and when (W–L, win %, 95% range)
+
+By the results just before, in the session
+  first of session  2–0  100.0%  34–100%  too small to weigh
+  after 1 win       0–1    0.0%    0–79%  too small to weigh
+  Too few matches to tell.
+
+By the match's number in its session
+  1    2–0  100.0%  34–100%  too small to weigh
+  2-3  0–1    0.0%    0–79%  too small to weigh
+  Too few matches to tell.
+
+By the hour of day
+  16-20  1–1   50.0%    9–91%  too small to weigh
+  20-24  1–0  100.0%  21–100%  too small to weigh
+  Too few matches to tell.
+
+By the day of the week
+  Wed  1–1   50.0%    9–91%  too small to weigh
+  Thu  1–0  100.0%  21–100%  too small to weigh
+  Too few matches to tell.
+
+A pattern means the win rates differ by more than chance alone would make
+them. It does not say why, and one table can echo another: late matches are
+often late in a session too.
 )"sv,
         R"()"sv},
     {"resaved-month-first", kResavedMonthFirst, kResaved2024, R"()"sv},
@@ -232,6 +413,28 @@ All playlists         1  1  0  100.0%   2.00     1.00   1.00   4.00   0.00     1
 
 Goals, assists, saves, shots, demos: per match. Rating: first → last read, change.
 Streak: the current run of wins (W) or losses (L).
+
+Insights: win rate by what came before and when (W–L, win %, 95% range)
+
+By the results just before, in the session
+  first of session  1–0  100.0%  21–100%  too small to weigh
+  Too few matches to tell.
+
+By the match's number in its session
+  1  1–0  100.0%  21–100%  too small to weigh
+  Too few matches to tell.
+
+By the hour of day
+  08-12  1–0  100.0%  21–100%  too small to weigh
+  Too few matches to tell.
+
+By the day of the week
+  Sun  1–0  100.0%  21–100%  too small to weigh
+  Too few matches to tell.
+
+A pattern means the win rates differ by more than chance alone would make
+them. It does not say why, and one table can echo another: late matches are
+often late in a session too.
 )"sv,
         R"(vantrelo-report: resaved-undecided.csv:3: skipped: Timestamp is '3/4/2024 9:17': which number is the month is unknown, since no date in this file has a day above 12
 vantrelo-report: resaved-undecided.csv:4: skipped: Timestamp is '4/3/2024 20:05': which number is the month is unknown, since no date in this file has a day above 12

@@ -63,6 +63,20 @@ std::string sessionWhen(const Session& session) {
   return date + " " + (start == end ? start : start + "–" + end);
 }
 
+std::string intervalText(const Interval& interval) {
+  return fixed(100 * interval.low, 0) + "–" + fixed(100 * interval.high, 0) +
+         "%";
+}
+
+std::string insightTitle(const InsightTable& table) {
+  if (table.name == "after_run")
+    return "By the results just before, in the session";
+  if (table.name == "match_in_session")
+    return "By the match's number in its session";
+  if (table.name == "hour_of_day") return "By the hour of day";
+  return "By the day of the week";
+}
+
 std::string noMatches(const Summary& summary) {
   return "No matches" + skippedNote(summary) + ".\n";
 }

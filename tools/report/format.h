@@ -7,6 +7,7 @@
 #include <string>
 
 #include "collect.h"
+#include "insights.h"
 #include "summary.h"
 
 namespace vantrelo::report {
@@ -23,6 +24,11 @@ std::string winLoss(std::uint64_t wins, std::uint64_t losses);  // "3–1"
 // when it all ended within one minute, "2024-03-02 23:30 – 2024-03-03 00:40"
 // across midnight, "time unknown" when no match of it has a time.
 std::string sessionWhen(const Session& session);
+
+// "38–52%": an interval of win rates, in whole percent.
+std::string intervalText(const Interval& interval);
+// What a win-rate table groups matches by, as its heading.
+std::string insightTitle(const InsightTable& table);
 
 // "7 matches from … to …", and the rows skipped.
 std::string overview(const Summary& summary);

@@ -8,6 +8,7 @@
 
 #include "chart.h"
 #include "format.h"
+#include "insights_chart.h"
 #include "markup.h"
 
 namespace vantrelo::report {
@@ -32,6 +33,11 @@ td[data-field="ratings"] { text-align: left; }
 th:first-child, td:first-child { text-align: left; }
 thead th { border-bottom: 2px solid #cccccc; }
 .win { color: #00643c; } .loss { color: #a03000; }
+.insights { display: grid; gap: 12px;
+  grid-template-columns: repeat(auto-fit, minmax(min(100%, 420px), 1fr)); }
+.insights figure svg { min-width: 0; }
+figcaption { font-weight: bold; margin: 0.4em 0; }
+.verdict { margin: 0.3em 0 0; font-size: 0.95em; }
 )";
 
 std::string cell(const std::string& field, const std::string& text) {
@@ -123,6 +129,30 @@ std::string streaks(const Figures& overall) {
          plural(s.longestLosses, "loss", "losses") + " in a row.</p>\n";
 }
 
+std::string insightsSection(const Summary& summary) {
+  const Figures& overall = summary.overall;
+  const double rate =
+      static_cast<double>(overall.wins) / static_cast<double>(overall.matches);
+  std::string out = "<section class=\"insights\" data-field=\"insights\">\n";
+  for (const InsightTable* table : summary.insights.tables()) {
+    out += "<figure class=\"insight\"" + attr("data-insight", table->name) +
+           ">\n<figcaption>" + escapeMarkup(insightTitle(*table)) +
+           "</figcaption>\n";
+    if (!table->groups.empty()) {
+      out += insightChartSvg(*table, rate);
+    }
+    out += "<p class=\"verdict\">" + escapeMarkup(table->verdict) +
+           "</p>\n</figure>\n";
+  }
+  return "<h3>Insights</h3>\n<p class=\"files\">Win rate by what came "
+         "before and when. Bar: the win rate; whisker: its 95% range; dashed "
+         "line: your win rate over all these matches. Grey: fewer than " +
+         std::to_string(kMinTestedMatches) + " matches, " +
+         std::string(kTooSmallToWeigh) + ".</p>\n" + out +
+         "</section>\n<p class=\"files\">" + escapeMarkup(kWhatAPatternMeans) +
+         "</p>\n";
+}
+
 std::string playerSection(const PlayerReport& player) {
   const Summary& summary = player.summary;
   const std::string name = playerName(player);
@@ -151,6 +181,7 @@ std::string playerSection(const PlayerReport& player) {
          ratingChartSvg(summary, "Rating by match") + "</figure>\n";
   out += "<h3>Playlists</h3>\n" + playlistTable(summary);
   out += streaks(overall);
+  out += insightsSection(summary);
   out += sessionsTable(summary);
   return out + "</section>\n";
 }

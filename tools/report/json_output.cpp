@@ -35,12 +35,9 @@ Json sessionJson(const Summary& summary, const Session& session) {
                        {"to", change.to},
                        {"change", change.change()}});
   }
-  return {{"start", timeJson(session.start)},
-          {"end", timeJson(session.end)},
-          {"matches", session.matches},
-          {"wins", session.wins},
-          {"losses", session.losses()},
-          {"ratings", std::move(ratings)}};
+  return {{"start", timeJson(session.start)}, {"end", timeJson(session.end)},
+          {"matches", session.matches},       {"wins", session.wins},
+          {"losses", session.losses()},       {"ratings", std::move(ratings)}};
 }
 
 Json summaryJson(const Summary& summary, bool withSessions) {
@@ -54,6 +51,11 @@ Json summaryJson(const Summary& summary, bool withSessions) {
                             : sessionJson(summary, summary.sessions.back());
   j["playlists"] = summary.playlists;
   j["overall"] = summary.overall;
+  Json insights;
+  for (const InsightTable* table : summary.insights.tables()) {
+    insights[std::string(table->name)] = *table;
+  }
+  j["insights"] = std::move(insights);
   if (withSessions) {
     Json sessions = Json::array();
     for (const Session& session : summary.sessions) {
@@ -88,9 +90,10 @@ void to_json(Json& j, const Figures& f) {
   j["matches"] = f.matches;
   j["wins"] = f.wins;
   j["losses"] = f.losses();
-  j["win_rate"] = f.matches == 0 ? Json(nullptr)
-                                 : Json(static_cast<double>(f.wins) /
-                                        static_cast<double>(f.matches));
+  j["win_rate"] =
+      f.matches == 0
+          ? Json(nullptr)
+          : Json(static_cast<double>(f.wins) / static_cast<double>(f.matches));
   j["goals"] = f.goals;
   j["assists"] = f.assists;
   j["saves"] = f.saves;
@@ -107,6 +110,20 @@ void to_json(Json& j, const PlaylistSummary& p) {
   j.update(Json(p.figures));
 }
 
+void to_json(Json& j, const InsightGroup& g) {
+  j = {{"group", g.label},      {"matches", g.matches},
+       {"wins", g.wins},        {"win_rate", g.rate},
+       {"low", g.interval.low}, {"high", g.interval.high}};
+}
+
+void to_json(Json& j, const InsightTable& t) {
+  j = {{"groups", t.groups},
+       {"chi2", t.chi2},
+       {"df", t.df},
+       {"pattern", t.pattern},
+       {"finding", t.finding ? Json(*t.finding) : Json(nullptr)}};
+}
+
 nlohmann::ordered_json playersJson(const std::vector<PlayerReport>& players,
                                    std::chrono::minutes gap,
                                    bool withSessions) {
@@ -114,10 +131,10 @@ nlohmann::ordered_json playersJson(const std::vector<PlayerReport>& players,
   for (const PlayerReport& player : players) {
     // A string: a Steam ID is past the integers a double holds exactly, and
     // scripts in some languages read every JSON number as one.
-    Json p = {{"steam_id", player.steamId
-                               ? Json(std::to_string(*player.steamId))
-                               : Json(nullptr)},
-              {"files", player.files}};
+    Json p = {
+        {"steam_id", player.steamId ? Json(std::to_string(*player.steamId))
+                                    : Json(nullptr)},
+        {"files", player.files}};
     p.update(summaryJson(player.summary, withSessions));
     list.push_back(std::move(p));
   }

@@ -70,6 +70,7 @@ void SummaryBuilder::addToSession(const Match& match, Playlist& playlist) {
     session_.start = std::min(*session_.start, *match.place);
     session_.end = std::max(*session_.end, *match.place);
   }
+  insights_.add(match.time, match.win, session_.matches == 0);
   ++session_.matches;
   session_.wins += match.win ? 1u : 0u;
   if (match.rating == kNoRating) return;
@@ -121,6 +122,7 @@ Summary SummaryBuilder::finish(std::uint64_t skippedRows) {
   if (session_.matches > 0) closeSession();
   Summary summary = std::move(summary_);
   summary.skippedRows = skippedRows;
+  summary.insights = insights_.finish();
   for (auto& [id, playlist] : playlists_) {
     PlaylistSummary& each = playlist.summary;
     if (each.name.empty()) each.name = "Playlist " + std::to_string(id);

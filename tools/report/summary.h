@@ -1,6 +1,6 @@
 // The figures a report shows, summed in one pass over the kept matches: per
 // playlist and overall, the current streak, the sessions the matches fall
-// into, and the ratings read along the way.
+// into, the ratings read along the way, and the win-rate tables.
 #pragma once
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "insights.h"
 #include "log_time.h"
 #include "read_log.h"
 
@@ -138,6 +139,7 @@ struct Summary {
   // Oldest first; a deque, as a long log has many and each is added once.
   std::deque<Session> sessions;
   std::vector<RatingPoint> ratings;  // when asked for
+  Insights insights;
 
   // The playlist of that id; every id a session or point names is here.
   const PlaylistSummary& playlist(std::int32_t id) const;
@@ -171,6 +173,7 @@ class SummaryBuilder {
   std::map<std::int32_t, Playlist> playlists_;
   std::map<std::int32_t, std::int32_t> earlierRating_;
   Session session_;
+  InsightsBuilder insights_;
   std::optional<LocalTime> previousPlace_;
   std::uint64_t added_ = 0;
 };

@@ -146,6 +146,60 @@ std::string playlistTable(const Summary& summary) {
                       A::kRight, A::kLeft, A::kRight, A::kLeft});
 }
 
+// `text` in lines of at most `width` columns, broken at spaces.
+std::string wrapped(std::string_view text, std::size_t width) {
+  std::string out;
+  std::size_t line = 0;
+  while (!text.empty()) {
+    const std::size_t space = text.find(' ');
+    const std::string_view word = text.substr(0, space);
+    if (line > 0 && line + 1 + textWidth(word) > width) {
+      out += '\n';
+      line = 0;
+    } else if (line > 0) {
+      out += ' ';
+      ++line;
+    }
+    out += word;
+    line += textWidth(word);
+    text.remove_prefix(space == std::string_view::npos ? text.size()
+                                                       : space + 1);
+  }
+  return out + "\n";
+}
+
+std::string insightTableText(const InsightTable& insight) {
+  Rows rows;
+  for (const InsightGroup& g : insight.groups) {
+    rows.push_back(
+        {std::string(g.label), winLoss(g.wins, g.matches - g.wins),
+         winPercent(g.wins, g.matches), intervalText(g.interval),
+         g.tooSmallToWeigh() ? std::string(kTooSmallToWeigh) : std::string()});
+  }
+  std::string out = insightTitle(insight) + "\n";
+  using A = Align;
+  const std::string lines =
+      table(rows, {A::kLeft, A::kRight, A::kRight, A::kRight, A::kLeft});
+  for (std::size_t at = 0; at < lines.size();) {
+    const std::size_t end = lines.find('\n', at) + 1;
+    out += "  " + lines.substr(at, end - at);
+    at = end;
+  }
+  return out + "  " + insight.verdict + "\n";
+}
+
+// The four win-rate tables, each with what it shows, and what a pattern
+// means.
+std::string insightsText(const Insights& insights) {
+  std::string out =
+      "\nInsights: win rate by what came before and when (W–L, win %, "
+      "95% range)\n";
+  for (const InsightTable* insight : insights.tables()) {
+    out += "\n" + insightTableText(*insight);
+  }
+  return out + "\n" + wrapped(kWhatAPatternMeans, 78);
+}
+
 }  // namespace
 
 std::string summaryText(const Summary& summary) {
@@ -154,7 +208,8 @@ std::string summaryText(const Summary& summary) {
          playlistTable(summary) +
          "\nGoals, assists, saves, shots, demos: per match. Rating: first → "
          "last read, change.\nStreak: the current run of wins (W) or losses "
-         "(L).\n";
+         "(L).\n" +
+         insightsText(summary.insights);
 }
 
 std::string sessionsText(const Summary& summary, std::chrono::minutes gap) {
