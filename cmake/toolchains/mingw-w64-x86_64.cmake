@@ -35,6 +35,47 @@ foreach(_vantrelo_pkg IN ITEMS nlohmann_json:nlohmann CLI11:CLI)
   endif()
 endforeach()
 
+# Boost's parts used here (Asio, Beast) are header-only too, and its header
+# folder is linked in the same way. Debian's own Boost package files find
+# their headers from their real place, /usr/include as a whole, so a package
+# file of our own in that root names Boost::headers instead.
+if(EXISTS /usr/include/boost/version.hpp)
+  file(MAKE_DIRECTORY ${_vantrelo_header_only_root}/include
+       ${_vantrelo_header_only_root}/share/cmake/Boost)
+  file(CREATE_LINK /usr/include/boost ${_vantrelo_header_only_root}/include/boost
+       SYMBOLIC)
+  file(STRINGS /usr/include/boost/version.hpp _vantrelo_boost_version
+       REGEX "^#define BOOST_VERSION [0-9]+$")
+  string(REGEX REPLACE "[^0-9]" "" _vantrelo_boost_version
+         "${_vantrelo_boost_version}")
+  math(EXPR _vantrelo_boost_major "${_vantrelo_boost_version} / 100000")
+  math(EXPR _vantrelo_boost_minor "${_vantrelo_boost_version} / 100 % 1000")
+  math(EXPR _vantrelo_boost_patch "${_vantrelo_boost_version} % 100")
+  set(_vantrelo_boost_version
+      ${_vantrelo_boost_major}.${_vantrelo_boost_minor}.${_vantrelo_boost_patch})
+  set(_vantrelo_config ${_vantrelo_header_only_root}/share/cmake/Boost)
+  file(WRITE ${_vantrelo_config}/BoostConfig.cmake
+    "# Written by the MinGW toolchain file: Boost's headers only.\n"
+    "if(NOT TARGET Boost::headers)\n"
+    "  add_library(Boost::headers INTERFACE IMPORTED)\n"
+    "  set_target_properties(Boost::headers PROPERTIES\n"
+    "    INTERFACE_INCLUDE_DIRECTORIES ${_vantrelo_header_only_root}/include\n"
+    "    INTERFACE_COMPILE_DEFINITIONS BOOST_ALL_NO_LIB)\n"
+    "endif()\n")
+  file(WRITE ${_vantrelo_config}/BoostConfigVersion.cmake
+    "set(PACKAGE_VERSION ${_vantrelo_boost_version})\n"
+    "if(PACKAGE_FIND_VERSION VERSION_GREATER PACKAGE_VERSION)\n"
+    "  set(PACKAGE_VERSION_COMPATIBLE FALSE)\n"
+    "else()\n"
+    "  set(PACKAGE_VERSION_COMPATIBLE TRUE)\n"
+    "  if(PACKAGE_FIND_VERSION STREQUAL PACKAGE_VERSION)\n"
+    "    set(PACKAGE_VERSION_EXACT TRUE)\n"
+    "  endif()\n"
+    "endif()\n")
+  set(Boost_DIR ${_vantrelo_config}
+      CACHE PATH "Boost's headers, linked from the build machine")
+endif()
+
 # libstdc++, libgcc and winpthread go into every binary, so Vantrelo.dll, the
 # host DLL and the test programs load with nothing but system DLLs beside
 # them: on Windows as under wine.

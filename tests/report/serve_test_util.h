@@ -1,0 +1,78 @@
+// Helpers for the --serve tests: a server on its own thread for the length
+// of a scope, and a client that sends requests byte for byte, every wait of
+// which is bounded, so a server that does not answer fails a test instead of
+// hanging it.
+#pragma once
+
+// Boost 1.74's Asio uses std::exchange without including <utility>.
+#include <utility>
+//
+#include <boost/asio/io_context.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+
+#include "serve.h"
+
+namespace servetest {
+
+using Response = boost::beast::http::response<boost::beast::http::string_body>;
+
+// Long enough for a loaded machine running tests under wine; never a
+// measure of speed.
+inline constexpr std::chrono::seconds kPatience{10};
+
+// A page, a JSON document, the overlay card for no player and one player's
+// card (Steam ID 76561198000000001).
+std::shared_ptr<const vantrelo::report::Pages> fixedPages();
+
+// Server::run on a thread of its own, from construction until the end of
+// scope, on a port the system picks.
+class Serving {
+ public:
+  explicit Serving(std::shared_ptr<const vantrelo::report::Content> content,
+                   vantrelo::report::Server::Signals signals =
+                       vantrelo::report::Server::Signals::kIgnore);
+  Serving(const Serving&) = delete;
+  Serving& operator=(const Serving&) = delete;
+  ~Serving();
+
+  // Whether run() has returned, waiting up to `limit` for it; rethrows
+  // what run() threw.
+  bool ended(std::chrono::seconds limit = kPatience);
+
+  vantrelo::report::Server server;
+
+ private:
+  std::future<void> done_;
+};
+
+// One connection to 127.0.0.1:port.
+class Client {
+ public:
+  explicit Client(std::uint16_t port);
+
+  // Sends `request` as it is and reads one response; `head`: the response
+  // to a HEAD request, which has no body whatever its Content-Length says.
+  Response exchange(const std::string& request, bool head = false);
+
+  // True when the server closes the connection before sending anything
+  // more.
+  bool closedByServer();
+
+ private:
+  boost::asio::io_context io_;
+  boost::beast::tcp_stream stream_;
+  boost::beast::flat_buffer buffer_;
+};
+
+// Polls `done` every 20 ms until it holds or `limit` has passed.
+bool waitUntil(const std::function<bool()>& done,
+               std::chrono::seconds limit = kPatience);
+
+}  // namespace servetest

@@ -1,0 +1,188 @@
+// The watcher behind --serve, one check at a time: which changes to a logs'
+// folder and to named files bring a rebuild and which do not, a rebuild that
+// fails being retried and reported once, and skipped rows shown once.
+#include "watch.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "problems_once.h"
+#include "support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vantrelo::report::ProblemsOnce;
+using vantrelo::report::Watcher;
+using vantrelo::report::WatchList;
+using Result = Watcher::Result;
+
+const fs::path kFolder = "data";
+const fs::path kLog = kFolder / "Vantrelo-Matches-76561198000000001.csv";
+const fs::path kNamed = fs::path("elsewhere") / "mine.csv";
+
+void append(const fs::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::app);
+  out << bytes;
+  if (!out.flush())
+    throw std::runtime_error("cannot append to " + file.string());
+}
+
+struct Change {
+  const char* name;
+  std::function<void()> before;  // the files as the first check sees them
+  std::function<void()> change;
+  Result second;
+  friend void PrintTo(const Change& c, std::ostream* os) { *os << c.name; }
+};
+
+class WatcherChanges : public ::testing::TestWithParam<Change> {
+ protected:
+  testsupport::TempWorkdir workdir;
+  int rebuilds = 0;
+  Watcher watcher{WatchList{{kFolder}, {kNamed}}, [this] { ++rebuilds; }};
+};
+
+TEST_P(WatcherChanges, RebuildOnlyForTheLogsFiles) {
+  GetParam().before();
+  ASSERT_EQ(watcher.check(), Result::kRebuilt);
+  ASSERT_EQ(watcher.check(), Result::kUnchanged);
+  GetParam().change();
+  EXPECT_EQ(watcher.check(), GetParam().second);
+  EXPECT_EQ(rebuilds, GetParam().second == Result::kRebuilt ? 2 : 1);
+  EXPECT_EQ(watcher.check(), Result::kUnchanged);
+}
+
+void withLog() {
+  fs::create_directories(kFolder);
+  append(kLog, "header\r\n");
+}
+void nothing() {}
+
+INSTANTIATE_TEST_SUITE_P(
+    Watch, WatcherChanges,
+    ::testing::Values(
+        Change{"RowAppended", withLog, [] { append(kLog, "row\r\n"); },
+               Result::kRebuilt},
+        Change{"RewrittenSameSizeLater", withLog,
+               [] {
+                 const auto time = fs::last_write_time(kLog);
+                 std::ofstream(kLog, std::ios::binary) << "HEADER\r\n";
+                 fs::last_write_time(kLog, time + std::chrono::seconds(2));
+               },
+               Result::kRebuilt},
+        Change{"NewPlayersLog", withLog,
+               [] {
+                 append(kFolder / "Vantrelo-Matches-76561198000000002.csv",
+                        "header\r\n");
+               },
+               Result::kRebuilt},
+        Change{"PendingFile", withLog,
+               [] { append(fs::path(kLog) += ".pending", "header\r\n"); },
+               Result::kRebuilt},
+        Change{"MergingFile", withLog,
+               [] { append(fs::path(kLog) += ".pending-8", "header\r\n"); },
+               Result::kRebuilt},
+        Change{"LogRemoved", withLog, [] { fs::remove(kLog); },
+               Result::kRebuilt},
+        Change{"FolderAppearsEmpty", nothing,
+               [] { fs::create_directories(kFolder); }, Result::kRebuilt},
+        Change{"FolderAppearsWithLog", nothing, withLog, Result::kRebuilt},
+        Change{"NamedFileAppears", withLog,
+               [] {
+                 fs::create_directories(kNamed.parent_path());
+                 append(kNamed, "header\r\n");
+               },
+               Result::kRebuilt},
+        Change{"OtherFilesIgnored", withLog,
+               [] {
+                 append(kFolder / "notes.txt", "x");
+                 append(kFolder / "Vantrelo-Matches-someone.csv", "x");
+                 append(kFolder / "Vantrelo-Matches-76561198000000001.csv.bak",
+                        "x");
+                 fs::create_directories(kFolder / "old");
+                 append(kFolder / "old" / kLog.filename(), "x");
+               },
+               Result::kUnchanged},
+        Change{"NothingChanges", withLog, nothing, Result::kUnchanged}));
+
+TEST(Watcher, AFailedRebuildIsRetriedAndEachRunOfFailuresReportedOnce) {
+  testsupport::TempWorkdir workdir;
+  fs::create_directories(kFolder);
+  std::vector<std::string> failing = {"held", "held", "torn", ""};
+  std::vector<std::string> reported;
+  int rebuilds = 0;
+  Watcher watcher(
+      WatchList{{kFolder}, {}},
+      [&] {
+        const std::string why =
+            failing.at(static_cast<std::size_t>(rebuilds++));
+        if (!why.empty()) throw std::runtime_error(why);
+      },
+      [&](const std::string& why) { reported.push_back(why); });
+
+  // Nothing on disk changes between these checks.
+  EXPECT_EQ(watcher.check(), Result::kFailed);
+  EXPECT_EQ(watcher.check(), Result::kFailed);
+  EXPECT_EQ(watcher.check(), Result::kFailed);
+  EXPECT_EQ(watcher.check(), Result::kRebuilt);
+  EXPECT_EQ(watcher.check(), Result::kUnchanged);
+  EXPECT_EQ(rebuilds, 4);
+  EXPECT_EQ(reported, (std::vector<std::string>{"held", "torn"}));
+
+  // A new run of the same failure is told again.
+  failing.push_back("held");
+  failing.push_back("");
+  append(kLog, "row\r\n");
+  EXPECT_EQ(watcher.check(), Result::kFailed);
+  EXPECT_EQ(watcher.check(), Result::kRebuilt);
+  EXPECT_EQ(reported, (std::vector<std::string>{"held", "torn", "held"}));
+}
+
+// The plugin appends while the report reads: the look before the read
+// differs from the files after it, so the next check reads again.
+TEST(Watcher, AChangeDuringARebuildBringsAnother) {
+  testsupport::TempWorkdir workdir;
+  fs::create_directories(kFolder);
+  append(kLog, "header\r\n");
+  int rebuilds = 0;
+  Watcher watcher(WatchList{{kFolder}, {}}, [&] {
+    if (rebuilds++ == 0) append(kLog, "row\r\n");
+  });
+  EXPECT_EQ(watcher.check(), Result::kRebuilt);
+  EXPECT_EQ(watcher.check(), Result::kRebuilt);
+  EXPECT_EQ(watcher.check(), Result::kUnchanged);
+  EXPECT_EQ(rebuilds, 2);
+}
+
+TEST(ProblemsOnce, EachFileLineAndMessageOnce) {
+  struct Step {
+    const char* file;
+    std::uint64_t line;
+    const char* message;
+    bool first;
+  };
+  const Step steps[] = {
+      {"a.csv", 3, "bad MMR", true},
+      {"a.csv", 3, "bad MMR", false},  // the same row at the next read
+      {"a.csv", 4, "bad MMR", true},
+      {"b.csv", 3, "bad MMR", true},
+      {"a.csv", 3, "bad Win", true},  // the row edited, still wrong
+      {"a.csv", 3, "bad MMR", false},
+      {"b.csv", 3, "bad MMR", false},
+  };
+  ProblemsOnce once;
+  for (const Step& step : steps) {
+    EXPECT_EQ(once.firstTime(step.file, step.line, step.message), step.first)
+        << step.file << ":" << step.line << ": " << step.message;
+  }
+}
+
+}  // namespace
