@@ -80,7 +80,11 @@ std::string sampleLog() {
       const bool win = below(100) < drift;
       playlist.rating += (win ? 1 : -1) * (7 + below(6));
       const int goals = below(win ? 4 : 3);
-      time += minutes{6 + below(5)} + seconds{below(60)};
+      // One call after the other: the order of a sum's operands is the
+      // compiler's to choose.
+      const int gap = 6 + below(5);
+      time += minutes{gap};
+      time += seconds{below(60)};
       log += std::to_string(below(3)) + "," + std::to_string(below(10) < 2) +
              "," + std::to_string(goals) + "," +
              std::to_string(playlist.rating) + "," +
