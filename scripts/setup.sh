@@ -5,8 +5,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang libgtest-dev libgmock-dev
-  libbenchmark-dev nlohmann-json3-dev libcli11-dev clang-format python3
-  libclang-rt-14-dev valgrind chromium libpng-dev)
+  libbenchmark-dev nlohmann-json3-dev libcli11-dev libboost-dev clang-format
+  python3 libclang-rt-14-dev valgrind chromium libpng-dev)
 if [[ " $* " == *" windows "* ]]; then
   packages+=(g++-mingw-w64-x86-64-posix googletest wine64)
 fi

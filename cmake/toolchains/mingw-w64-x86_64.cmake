@@ -35,6 +35,35 @@ foreach(_vantrelo_pkg IN ITEMS nlohmann_json:nlohmann CLI11:CLI)
   endif()
 endforeach()
 
+# Boost's Asio and Beast are header-only as well, but Debian's package files
+# for Boost find their headers by their real place, all of /usr/include; so
+# the header folder is linked into the same root and a package file of our
+# own there names Boost::headers with that root alone.
+if(EXISTS /usr/include/boost/version.hpp)
+  set(_vantrelo_config ${_vantrelo_header_only_root}/share/cmake/Boost)
+  file(MAKE_DIRECTORY ${_vantrelo_header_only_root}/include ${_vantrelo_config})
+  file(CREATE_LINK /usr/include/boost
+       ${_vantrelo_header_only_root}/include/boost SYMBOLIC)
+  file(STRINGS /usr/include/boost/version.hpp _vantrelo_boost
+       REGEX "^#define BOOST_LIB_VERSION \"[0-9_]+\"")
+  string(REGEX MATCH "[0-9]+_[0-9]+" _vantrelo_boost "${_vantrelo_boost}")
+  string(REPLACE "_" "." _vantrelo_boost "${_vantrelo_boost}")
+  file(WRITE ${_vantrelo_config}/BoostConfig.cmake
+    "if(NOT TARGET Boost::headers)\n"
+    "  add_library(Boost::headers INTERFACE IMPORTED)\n"
+    "  set_target_properties(Boost::headers PROPERTIES\n"
+    "    INTERFACE_INCLUDE_DIRECTORIES ${_vantrelo_header_only_root}/include\n"
+    "    INTERFACE_COMPILE_DEFINITIONS BOOST_ALL_NO_LIB)\n"
+    "endif()\n")
+  file(WRITE ${_vantrelo_config}/BoostConfigVersion.cmake
+    "set(PACKAGE_VERSION ${_vantrelo_boost})\n"
+    "if(NOT PACKAGE_FIND_VERSION VERSION_GREATER PACKAGE_VERSION)\n"
+    "  set(PACKAGE_VERSION_COMPATIBLE TRUE)\n"
+    "endif()\n")
+  set(Boost_DIR ${_vantrelo_config}
+      CACHE PATH "Boost's headers, linked from the build machine")
+endif()
+
 # libstdc++, libgcc and winpthread go into every binary, so Vantrelo.dll, the
 # host DLL and the test programs load with nothing but system DLLs beside
 # them: on Windows as under wine.
