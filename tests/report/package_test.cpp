@@ -1,12 +1,14 @@
 // The zip players get, unpacked by the test's fixture: it holds the program
-// and the guide and nothing else, the guide says where the log is and what
-// to type, and the program from it reads a game folder's logs under wine.
+// and the guide and nothing else, the guide leads with the double-click and
+// quotes the window's words, says where the log is and what to type, and
+// the program from it reads a game folder's logs under wine.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
 #include <string>
 
+#include "launch.h"
 #include "report_test_util.h"
 #include "support.h"
 #include "win_process.h"
@@ -28,9 +30,32 @@ TEST(Package, HoldsTheProgramAndTheGuideOnly) {
       testsupport::readFileBytes(kUnpacked / "README.txt");
   for (const char* says :
        {"bakkesmod\\data\\Vantrelo-Matches-<your Steam ID>.csv",
-        "vantrelo-report --html report.html\r\n", "report.html",
-        "--data-dir"}) {
+        "vantrelo-report --html report.html\r\n", "report.html", "--data-dir",
+        "Double-click it", "Closing it stops the report",
+        "    http://127.0.0.1:8470/overlay\r\n", "\"More info\"",
+        "\"Run anyway\"", "--serve --port"}) {
     EXPECT_NE(guide.find(says), std::string::npos) << says;
+  }
+}
+
+// The guide quotes what the double-click's window says, so a player can
+// match the two: each quote must be in the guide and in the program's line.
+TEST(Package, TheGuideQuotesWhatTheWindowSays) {
+  using namespace vantrelo::report;
+  const std::string guide =
+      testsupport::readFileBytes(kUnpacked / "README.txt");
+  const struct {
+    const char* quote;
+    std::string line;
+  } quotes[] = {
+      {"No match logs yet", whereItLooked("bakkesmod/data", false)},
+      {"already running", alreadyRunning(8470, true)},
+      {"in use by another program", portInUse(8470)},
+  };
+  for (const auto& q : quotes) {
+    EXPECT_NE(guide.find("\"" + std::string(q.quote) + "\""), std::string::npos)
+        << q.quote;
+    EXPECT_NE(q.line.find(q.quote), std::string::npos) << q.line;
   }
 }
 

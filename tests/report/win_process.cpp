@@ -26,6 +26,28 @@ std::string readAll(HANDLE pipe) {
   return bytes;
 }
 
+// Arguments quoted as the C runtime splits them; none here holds a quote or
+// ends in a backslash. Plain ones stay bare, as a shell's switches must.
+std::wstring commandLine(const std::filesystem::path& program,
+                         const std::vector<std::string>& args) {
+  std::wstring line = L"\"" + program.wstring() + L"\"";
+  for (const std::string& arg : args) {
+    const bool plain =
+        !arg.empty() && arg.find_first_of(" \t") == std::string::npos;
+    line += plain ? L" " + wide(arg) : L" \"" + wide(arg) + L"\"";
+  }
+  return line;
+}
+
+std::uint32_t waitAndClose(const PROCESS_INFORMATION& process) {
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  return code;
+}
+
 }  // namespace
 
 Run runProgram(const std::filesystem::path& program,
@@ -41,10 +63,7 @@ Run runProgram(const std::filesystem::path& program,
   SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
 
-  // Arguments quoted as the C runtime splits them; none here holds a quote
-  // or ends in a backslash.
-  std::wstring line = L"\"" + program.wstring() + L"\"";
-  for (const std::string& arg : args) line += L" \"" + wide(arg) + L"\"";
+  std::wstring line = commandLine(program, args);
   STARTUPINFOW start{};
   start.cb = sizeof start;
   start.dwFlags = STARTF_USESTDHANDLES;
@@ -68,15 +87,27 @@ Run runProgram(const std::filesystem::path& program,
   std::thread errors([&] { run.err = readAll(errRead); });
   run.out = readAll(outRead);
   errors.join();
-  WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD code = 0;
-  GetExitCodeProcess(process.hProcess, &code);
-  run.code = code;
-  CloseHandle(process.hProcess);
-  CloseHandle(process.hThread);
+  run.code = waitAndClose(process);
   CloseHandle(outRead);
   CloseHandle(errRead);
   return run;
+}
+
+std::uint32_t runInOwnConsole(const std::filesystem::path& program,
+                              const std::vector<std::string>& args,
+                              const std::filesystem::path& folder) {
+  std::wstring line = commandLine(program, args);
+  STARTUPINFOW start{};
+  start.cb = sizeof start;
+  PROCESS_INFORMATION process{};
+  const std::wstring where = folder.wstring();
+  if (!CreateProcessW(program.wstring().c_str(), line.data(), nullptr, nullptr,
+                      FALSE, CREATE_NO_WINDOW, nullptr, where.c_str(), &start,
+                      &process)) {
+    throw std::runtime_error("CreateProcessW failed: " +
+                             std::to_string(GetLastError()));
+  }
+  return waitAndClose(process);
 }
 
 }  // namespace reporttest

@@ -1,7 +1,8 @@
 // vantrelo-report.exe as a player runs it on Windows: started with a wide
 // command line from a game folder whose path is not ASCII, given a
 // drive-letter path, printing UTF-8 (U+FFFD for a title's stray bytes), and
-// needing no DLL that Windows does not have.
+// needing no DLL that Windows does not have; and how a start is told apart
+// from a double-click.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -20,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kReport = REPORT_PATH;
+const fs::path kLaunchFacts = LAUNCH_FACTS_PATH;
 const std::string kLog = "Vantrelo-Matches-76561198000000000.csv";
 
 fs::path u8(const std::string& text) {
@@ -77,6 +79,45 @@ TEST_F(ReportExe, TakesDriveLetterPathsThatAreNotAscii) {
   EXPECT_EQ(dataDir.code, 0u) << dataDir.err;
   EXPECT_NE(dataDir.out.find("\"matches\": 2"), std::string::npos)
       << dataDir.out;
+}
+
+// Output redirected, as scripts and this test run it: what the program did
+// before the double-click existed, the summary, and no server: one would
+// never exit.
+using LaunchExe = ReportExe;
+TEST_F(LaunchExe, RedirectedWithoutArgumentsPrintsTheSummaryAndDoesNotServe) {
+  const reporttest::Run run = reporttest::runProgram(kReport, {}, game_);
+  EXPECT_EQ(run.code, 0u) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out.find("=== Steam ID 76561198000000000 ===\r\n\r\n2 matches"),
+            0u)
+      << run.out;
+  EXPECT_EQ(run.out.find("Serving"), std::string::npos) << run.out;
+}
+
+// The stand-in's exit code: 1000 for a double-click, 100 for a console on
+// standard output, plus the processes on that console.
+TEST(LaunchFacts, OnlyAConsoleOfItsOwnWithoutArgumentsIsADoubleClick) {
+  testsupport::TempWorkdir dir;
+  wchar_t system[MAX_PATH];
+  ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
+  const fs::path cmd = fs::path(system) / "cmd.exe";
+  // Backslashes: cmd takes a slash for the start of a switch.
+  const std::string facts =
+      reporttest::pathUtf8(fs::path(kLaunchFacts).make_preferred());
+  EXPECT_EQ(reporttest::runInOwnConsole(kLaunchFacts, {}, dir.path()), 1101u)
+      << "double-clicked";
+  EXPECT_EQ(
+      reporttest::runInOwnConsole(kLaunchFacts, {"report.html"}, dir.path()),
+      101u)
+      << "a file dropped on it";
+  EXPECT_EQ(reporttest::runInOwnConsole(cmd, {"/c", facts}, dir.path()), 102u)
+      << "typed in a terminal: the shell shares the console";
+  // Whether this test itself has a console depends on what started it; the
+  // redirected output is never one.
+  const std::uint32_t redirected =
+      reporttest::runProgram(kLaunchFacts, {}, dir.path()).code;
+  EXPECT_LT(redirected, 100u) << "output redirected";
 }
 
 TEST_F(ReportExe, NothingFoundExitsTwo) {
