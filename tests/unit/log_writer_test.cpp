@@ -107,10 +107,13 @@ TEST_P(LogWriterStart, ReadersSettleTheFilesAsTheWriterDoes) {
   }
   std::string settled = logfiles::settledLog(log, mergingFiles, pending);
   if (logfiles::needsLineEnd(settled)) settled += "\r\n";
+  // Every case has rows before the new ones, so none may settle to nothing
+  // or to a bare header.
   const std::string& expected = GetParam().log;
-  const std::size_t before = expected.size() - GetParam().newRows.size();
-  EXPECT_EQ(settled,
-            settled.empty() ? std::string() : expected.substr(0, before));
+  const std::string& newRows = GetParam().newRows;
+  ASSERT_GT(expected.size(), kHeader.size() + newRows.size());
+  ASSERT_EQ(expected.substr(expected.size() - newRows.size()), newRows);
+  EXPECT_EQ(settled, expected.substr(0, expected.size() - newRows.size()));
 }
 
 const std::string kLogBytes = kHeader + row(1);
