@@ -304,7 +304,7 @@ TEST_P(LogWriterFailedAppend, TakesBackWhatGotInOfIt) {
     EXPECT_EQ(writer.waitingRows(), c.waiting);
   } else {
 #if defined(_WIN32)
-    GTEST_SKIP() << "no file-size limit to cut a write with";
+    FAIL() << "not instantiated on Windows";
 #else
     // Run in a child process, which the limit stays in.
     const std::size_t limit = full.size() + row(2).size() / 2;
@@ -342,20 +342,25 @@ TEST_P(LogWriterFailedAppend, TakesBackWhatGotInOfIt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, LogWriterFailedAppend,
-    ::testing::Values(
-        FailedAppend{"LogCutPartWay", Failure::kPartWay, false,
-                     "Vantrelo-Matches-76561198000000000.csv", 0},
-        FailedAppend{"PendingFileCutPartWay", Failure::kPartWay, true,
-                     "Vantrelo-Matches-76561198000000000.csv.pending", 2},
-        FailedAppend{"LogFailingClose", Failure::kAtClose, false,
-                     "Vantrelo-Matches-76561198000000000.csv", 0},
-        FailedAppend{"PendingFileFailingClose", Failure::kAtClose, true,
-                     "Vantrelo-Matches-76561198000000000.csv.pending", 2}),
-    [](const ::testing::TestParamInfo<FailedAppend>& c) {
-      return c.param.name;
-    });
+const FailedAppend kFailedAppends[] = {
+// Windows has no file-size limit to cut a write with.
+#if !defined(_WIN32)
+    {"LogCutPartWay", Failure::kPartWay, false,
+     "Vantrelo-Matches-76561198000000000.csv", 0},
+    {"PendingFileCutPartWay", Failure::kPartWay, true,
+     "Vantrelo-Matches-76561198000000000.csv.pending", 2},
+#endif
+    {"LogFailingClose", Failure::kAtClose, false,
+     "Vantrelo-Matches-76561198000000000.csv", 0},
+    {"PendingFileFailingClose", Failure::kAtClose, true,
+     "Vantrelo-Matches-76561198000000000.csv.pending", 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, LogWriterFailedAppend,
+                         ::testing::ValuesIn(kFailedAppends),
+                         [](const ::testing::TestParamInfo<FailedAppend>& c) {
+                           return c.param.name;
+                         });
 
 struct NameCase {
   const char* name;
