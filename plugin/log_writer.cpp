@@ -308,6 +308,11 @@ bool LogWriter::removeFile(const fs::path& file) {
   return !error;
 }
 
+bool LogWriter::closeWritten(const fs::path&) {
+  logStream.close();
+  return !logStream.fail();
+}
+
 std::streamoff LogWriter::openForAppend(const fs::path& file) {
   logStream.clear();
   // Reading too, only because a C library that opens a file for appending
@@ -339,10 +344,11 @@ bool LogWriter::writeAndClose(const fs::path& file, std::streamoff size,
   logStream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   logStream.flush();
   const bool written = logStream.good();
-  logStream.close();
-  if (written && !logStream.fail()) return true;
-  // The start of the bytes may have gone in: cut the file back to where it
-  // ended, but only while what follows can be no more than this write.
+  const bool closed = closeWritten(file);
+  if (written && closed) return true;
+  // Some or all of the bytes may have gone in, and the caller will write
+  // them elsewhere or again: cut the file back to where it ended, but only
+  // while what follows can be no more than this write.
   std::error_code error;
   const std::uintmax_t now = fs::file_size(file, error);
   const auto from = static_cast<std::uintmax_t>(size);

@@ -40,6 +40,10 @@ class LogWriter {
   // Removes a merged pending file; true when it is gone. Tests stand in a
   // file that cannot be removed here.
   virtual bool removeFile(const std::filesystem::path& file);
+  // Closes `file`, just written through the stream; false when the close
+  // failed, and then the bytes written may all be in it or only some. Tests
+  // stand in a close that fails after every byte got in here.
+  virtual bool closeWritten(const std::filesystem::path& file);
 
  private:
   struct Row {

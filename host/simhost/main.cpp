@@ -1,20 +1,18 @@
 // simhost: loads a plugin module through the operating system's loader, as
 // the host does, and plays a scenario of match ends into it.
 #include <CLI/CLI.hpp>
-#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
-#include <sstream>
 #include <string>
-#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include "log_files.h"
+#include "log_summary.h"
 #include "scenario.h"
 #include "session.h"
 
@@ -69,55 +67,19 @@ bool readFile(const fs::path& file, std::string& bytes) {
   }
 }
 
-// A module's log files in a folder, by file name, with their bytes: each
-// player's log, "<prefix><Steam ID>.csv", and the pending files beside it,
-// whose names go on after ".csv".
-constexpr std::string_view kLogPrefix = "Vantrelo-Matches-";
-
-std::map<std::string, std::string> readLogs(const fs::path& dir) {
-  std::map<std::string, std::string> logs;
+// The module's log files in a folder, as the log writer names them, with
+// their bytes.
+simhost::LogFiles readLogs(const fs::path& dir) {
+  simhost::LogFiles logs;
   std::error_code error;
   for (fs::directory_iterator it(dir, error), end; !error && it != end;
        it.increment(error)) {
     const std::string name = it->path().filename().string();
-    if (!it->is_regular_file(error) || name.rfind(kLogPrefix, 0) != 0 ||
-        name.find(".csv") == std::string::npos) {
-      continue;
-    }
+    if (!it->is_regular_file(error) || !logfiles::parseName(name)) continue;
     std::string bytes;
     if (readFile(it->path(), bytes)) logs[name] = std::move(bytes);
   }
   return logs;
-}
-
-// The Steam ID a log file belongs to, as its name writes it.
-std::string steamIdOf(const std::string& name) {
-  const std::size_t start = kLogPrefix.size();
-  return name.substr(start, name.find(".csv") - start);
-}
-
-// Records in RFC 4180 CSV: a line break inside a quoted field does not end
-// one; a last record without its line break still counts.
-std::size_t csvRecords(const std::string& bytes) {
-  std::size_t records = 0;
-  bool quoted = false;
-  bool open = false;
-  for (const char c : bytes) {
-    if (c == '"') quoted = !quoted;
-    if (c == '\n' && !quoted) {
-      ++records;
-      open = false;
-    } else if (c != '\r') {
-      open = true;
-    }
-  }
-  return records + (open ? 1 : 0);
-}
-
-// The first record of a log is its header.
-std::size_t dataRows(const std::string& bytes) {
-  const std::size_t records = csvRecords(bytes);
-  return records > 0 ? records - 1 : 0;
 }
 
 std::string clockText(double seconds) {
@@ -129,7 +91,7 @@ std::string clockText(double seconds) {
 }
 
 void printSummary(const simhost::Session& session, const std::string& module,
-                  const std::map<std::string, std::string>& before) {
+                  const simhost::LogFiles& before) {
   std::ostream& out = std::cout;
   out << "module:     " << session.moduleName() << ' '
       << session.moduleVersion() << " (" << module << ")\n";
@@ -149,72 +111,16 @@ void printSummary(const simhost::Session& session, const std::string& module,
     out << "note:       the scenario ended with " << simhost::kDataDir
         << " hidden as " << dir << '\n';
   }
-  const auto after = readLogs(dir);
-
-  // Per player: the rows each file gained or lost, and the qualifying
-  // matches that left no row in any of them.
-  struct Player {
-    std::size_t qualified = 0;
-    long long added = 0;
-    std::vector<std::string> lines;
-  };
-  std::map<std::string, Player> players;
-  for (const auto& [steamId, count] : session.qualifiedBySteamId()) {
-    players[std::to_string(steamId)].qualified = count;
-  }
-  std::map<std::string, std::pair<const std::string*, const std::string*>>
-      files;
-  for (const auto& [name, bytes] : before) files[name].first = &bytes;
-  for (const auto& [name, bytes] : after) files[name].second = &bytes;
-  for (const auto& [name, file] : files) {
-    const auto [old, now] = file;
-    if (old != nullptr && now != nullptr && *old == *now) continue;
-    const auto oldRows =
-        static_cast<long long>(old != nullptr ? dataRows(*old) : 0);
-    const auto rows =
-        static_cast<long long>(now != nullptr ? dataRows(*now) : 0);
-    Player& player = players[steamIdOf(name)];
-    player.added += rows - oldRows;
-    std::ostringstream line;
-    line << "    " << dir << '/' << name << ": ";
-    if (now == nullptr) {
-      line << "merged into the log and removed (" << oldRows << " data row"
-           << (oldRows == 1 ? "" : "s") << ")";
-    } else {
-      line << rows << " data row" << (rows == 1 ? "" : "s") << " ("
-           << (rows >= oldRows ? "+" : "") << rows - oldRows << ")";
-    }
-    player.lines.push_back(line.str());
-  }
-
-  if (players.empty()) {
+  const simhost::LogSummary logs = simhost::summarizeLogs(
+      session.qualifiedBySteamId(), before, readLogs(dir), dir);
+  if (logs.lines.empty()) {
     out << "log files:  no match qualified, no log file changed\n";
-    return;
+  } else {
+    out << "log files:\n";
+    for (const std::string& line : logs.lines) out << line << '\n';
   }
-  out << "log files:\n";
-  for (const auto& [steamId, player] : players) {
-    const long long missing =
-        std::max(0LL, static_cast<long long>(player.qualified) - player.added);
-    out << "  Steam ID " << steamId << ": " << player.qualified
-        << " qualifying match" << (player.qualified == 1 ? "" : "es") << ", "
-        << missing << " with no row on disk\n";
-    for (const std::string& line : player.lines) out << line << '\n';
-    if (missing > 0) {
-      std::cerr << "simhost: " << missing << " qualifying match"
-                << (missing == 1 ? " of Steam ID " + steamId + " has"
-                                 : "es of Steam ID " + steamId + " have")
-                << " no row in any log file.\n";
-    }
-  }
-  for (const auto& [name, bytes] : after) {
-    if (name.find(".csv.pending") == std::string::npos) continue;
-    const std::size_t rows = dataRows(bytes);
-    if (rows == 0) continue;
-    std::cerr << "simhost: " << rows << " row" << (rows == 1 ? "" : "s")
-              << " of Steam ID " << steamIdOf(name) << " wait in " << dir << '/'
-              << name
-              << ", and go into the log at the next match whose row can be "
-                 "appended to it.\n";
+  for (const std::string& warning : logs.warnings) {
+    std::cerr << "simhost: " << warning << '\n';
   }
 }
 

@@ -24,6 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kLogName = "Vantrelo-Matches-76561198000000000.csv";
+constexpr const char* kPendingName =
+    "Vantrelo-Matches-76561198000000000.csv.pending";
 
 std::string quoted(const std::string& text) { return '"' + text + '"'; }
 
@@ -263,6 +265,125 @@ TEST_F(Simhost, AFolderInTheLogsPlaceSendsRowsToThePendingFileUntilItGoes) {
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(masked(left.at(kLogName)), masked(golden + rows));
 }
+
+// Files a game that died in the middle of a merge or of a write leaves in
+// the data folder, one match (Goals 4) played over them, and everything
+// simhost must say after its module line. Rows count where the writer's
+// settling puts them: a row in the log, a pending file or a merged pending
+// file is on disk, a cut row nowhere.
+struct RecoveryCase {
+  std::string name;
+  bool logIsAFolder;  // the log held, so rows go to the pending file
+  std::map<std::string, std::string> files;  // before the run
+  std::map<std::string, std::string> left;   // regular files after it
+  std::vector<std::string> out;
+  std::string err;
+};
+
+void PrintTo(const RecoveryCase& c, std::ostream* out) { *out << c.name; }
+
+class SimhostRecovery : public Simhost,
+                        public ::testing::WithParamInterface<RecoveryCase> {};
+
+TEST_P(SimhostRecovery, SaysWhatBecameOfEachFileAndMissesNoRow) {
+  const RecoveryCase& c = GetParam();
+  fs::create_directories("bakkesmod/data");
+  if (c.logIsAFolder)
+    fs::create_directory(fs::path("bakkesmod/data") / kLogName);
+  for (const auto& [name, bytes] : c.files) {
+    testsupport::writeFileBytes(fs::path("bakkesmod/data") / name, bytes);
+  }
+  testsupport::writeFileBytes("scenario.jsonl",
+                              "{\"match\": {\"goals\": 4}}\n");
+
+  const Result run = simhost(withModule(quoted("scenario.jsonl")));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::string expected;
+  for (const std::string& line : c.out) expected += line + "\n";
+  EXPECT_EQ(run.out.substr(run.out.find('\n') + 1), expected);
+  EXPECT_EQ(run.err, c.err);
+  std::map<std::string, std::string> left;
+  for (const auto& [name, bytes] : logsLeft()) left[name] = masked(bytes);
+  std::map<std::string, std::string> expectedLeft;
+  for (const auto& [name, bytes] : c.left) expectedLeft[name] = masked(bytes);
+  EXPECT_EQ(left, expectedLeft);
+}
+
+std::string row(int goals) {
+  return "0,0," + std::to_string(goals) +
+         ",1000,0,Ranked Doubles,11,1,0,0,0,2026-12-15 13:18:25,1\r\n";
+}
+
+const std::string kHeader = testsupport::kLogHeader;
+const std::string kCutRow = "0,0,2,1000,0,Ranked Dou";
+const std::vector<std::string> kOneMatch = {
+    "match ends: 1 played, 1 qualified", "game time:  0:05:00",
+    "log files:", kPlayer + "1 qualifying match, 0 with no row on disk"};
+
+std::vector<std::string> oneMatchAnd(std::vector<std::string> files) {
+  std::vector<std::string> lines = kOneMatch;
+  lines.insert(lines.end(), files.begin(), files.end());
+  return lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Leftovers, SimhostRecovery,
+    ::testing::Values(
+        // The game died after a merge's append and before the removal.
+        RecoveryCase{
+            "MergedPendingFileLeftBehind",
+            false,
+            {{kLogName, kHeader + row(1) + row(2) + row(3)},
+             {std::string(kLogName) + ".pending-0",
+              kHeader + row(1) + row(2) + row(3)}},
+            {{kLogName, kHeader + row(1) + row(2) + row(3) + row(4)}},
+            oneMatchAnd({kRows + "4 data rows (+1)",
+                         "    bakkesmod/data/" + std::string(kLogName) +
+                             ".pending-0: removed: its rows were in the log "
+                             "already (3 data rows)"}),
+            ""},
+        // ... and in the middle of the append, within Goals 3's row.
+        RecoveryCase{
+            "MergeStoppedWithinARow",
+            false,
+            {{kLogName, kHeader + row(1) + row(2) + row(3).substr(0, 20)},
+             {std::string(kLogName) + ".pending-" +
+                  std::to_string(kHeader.size() + row(1).size()),
+              kHeader + row(2) + row(3)}},
+            {{kLogName, kHeader + row(1) + row(2) + row(3) + row(4)}},
+            oneMatchAnd({kRows + "4 data rows (+1)",
+                         "    bakkesmod/data/" + std::string(kLogName) +
+                             ".pending-" +
+                             std::to_string(kHeader.size() + row(1).size()) +
+                             ": merged into the log and removed (2 data "
+                             "rows, the first part in the log already)"}),
+            ""},
+        // Power lost while a pending file was written: its cut row is no
+        // match's row.
+        RecoveryCase{"PendingFileWithItsLastRowCut",
+                     false,
+                     {{kPendingName, kHeader + row(1) + kCutRow}},
+                     {{kLogName, kHeader + row(1) + row(4)}},
+                     oneMatchAnd({kRows + "2 data rows (+2)",
+                                  kPendingRows +
+                                      "merged into the log and removed (1 "
+                                      "data row; its cut last row left out)"}),
+                     ""},
+        // The same while the log is still held: the file is repaired and
+        // takes the new row.
+        RecoveryCase{
+            "PendingFileWithItsLastRowCutWhileTheLogIsHeld",
+            true,
+            {{kPendingName, kHeader + row(1) + kCutRow}},
+            {{kPendingName, kHeader + row(1) + row(4)}},
+            oneMatchAnd({kPendingRows +
+                         "2 data rows (+1), its cut last row removed"}),
+            "simhost: 2 rows of Steam ID 76561198000000000 wait in "
+            "bakkesmod/data/" +
+                std::string(kPendingName) +
+                ", and go into the log at the next match whose row can be "
+                "appended to it.\n"}),
+    ByName());
 
 TEST_F(Simhost, EndingWithTheDataFolderHiddenLosesTheRowAndSaysSo) {
   const Result run = simhost(withModule(quoted(scenarioFile("hidden_at_end"))));

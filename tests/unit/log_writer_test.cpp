@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "log_files.h"
@@ -107,10 +108,13 @@ TEST_P(LogWriterStart, ReadersSettleTheFilesAsTheWriterDoes) {
   }
   std::string settled = logfiles::settledLog(log, mergingFiles, pending);
   if (logfiles::needsLineEnd(settled)) settled += "\r\n";
+  // Every case has rows before the new ones, so none may settle to nothing
+  // or to a bare header.
   const std::string& expected = GetParam().log;
-  const std::size_t before = expected.size() - GetParam().newRows.size();
-  EXPECT_EQ(settled,
-            settled.empty() ? std::string() : expected.substr(0, before));
+  const std::string& newRows = GetParam().newRows;
+  ASSERT_GT(expected.size(), kHeader.size() + newRows.size());
+  ASSERT_EQ(expected.substr(expected.size() - newRows.size()), newRows);
+  EXPECT_EQ(settled, expected.substr(0, expected.size() - newRows.size()));
 }
 
 const std::string kLogBytes = kHeader + row(1);
@@ -238,22 +242,51 @@ TEST_F(LogWriterTest, AMergedFileThatCouldNotGoIsRemovedWithALaterRow) {
                                 {kLog, kLogBytes + row(2) + row(3) + row(4)}}));
 }
 
-#if !defined(_WIN32)
-// A file-size limit makes a write stop part-way, as a disk that fills up in
-// the middle of one does. Run in a child process, which the limit stays in.
-struct PartWrite {
-  const char* name;
-  bool logIsADirectory;  // so the rows go to the pending file
-  const char* target;    // the file at the limit
-  std::size_t waiting;   // rows in memory after the failed append
-  friend void PrintTo(const PartWrite& c, std::ostream* os) { *os << c.name; }
+// Stands in for a close that fails once, for the file named `failing`,
+// after every byte of the write got in: a drive that reports a write error
+// only when the file is closed.
+class FailingClose : public LogWriter {
+ public:
+  FailingClose(std::ofstream& stream, std::string failing)
+      : LogWriter(stream), failing_(std::move(failing)) {}
+  bool failed = false;
+
+ protected:
+  bool closeWritten(const fs::path& file) override {
+    const bool closed = LogWriter::closeWritten(file);
+    if (failed || file.filename() != failing_) return closed;
+    failed = true;
+    return false;
+  }
+
+ private:
+  std::string failing_;
 };
 
-class LogWriterAtTheLimit : public LogWriterTest,
-                            public ::testing::WithParamInterface<PartWrite> {};
+// An append that fails in the log or in the pending file: cut off part-way,
+// as by a disk that fills up in the middle of the write (a file-size limit
+// here), or with all its bytes in but a failing close. Either way the file
+// must lose what got in, because the rows are then written elsewhere or kept
+// to be written again.
+enum class Failure { kPartWay, kAtClose };
 
-TEST_P(LogWriterAtTheLimit, TakesBackThePartOfARowThatGotIn) {
-  const PartWrite& c = GetParam();
+struct FailedAppend {
+  const char* name;
+  Failure failure;
+  bool logIsADirectory;  // so the rows go to the pending file
+  const char* target;    // the file whose append fails
+  std::size_t waiting;   // rows in memory after the failed append
+  friend void PrintTo(const FailedAppend& c, std::ostream* os) {
+    *os << c.name;
+  }
+};
+
+class LogWriterFailedAppend
+    : public LogWriterTest,
+      public ::testing::WithParamInterface<FailedAppend> {};
+
+TEST_P(LogWriterFailedAppend, TakesBackWhatGotInOfIt) {
+  const FailedAppend& c = GetParam();
   const std::string target = c.target;
   std::string full = kHeader;
   while (full.size() < 4000) full += row(1);
@@ -261,30 +294,44 @@ TEST_P(LogWriterAtTheLimit, TakesBackThePartOfARowThatGotIn) {
     fs::create_directory(kData / kLog);
   }
   write(target, full);
-  const std::size_t limit = full.size() + row(2).size() / 2;
 
-  const pid_t child = fork();
-  ASSERT_NE(child, -1);
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit cap{limit, limit};
-    if (setrlimit(RLIMIT_FSIZE, &cap) != 0) _exit(3);
-    std::ofstream childStream;
-    LogWriter writer(childStream);
+  if (c.failure == Failure::kAtClose) {
+    FailingClose writer(stream, target);
     writer.add(kSteamId, row(2));
     writer.add(kSteamId, row(3));
     writer.flush();
-    _exit(writer.waitingRows() == c.waiting ? 0 : 4);
+    ASSERT_TRUE(writer.failed);
+    EXPECT_EQ(writer.waitingRows(), c.waiting);
+  } else {
+#if defined(_WIN32)
+    FAIL() << "not instantiated on Windows";
+#else
+    // Run in a child process, which the limit stays in.
+    const std::size_t limit = full.size() + row(2).size() / 2;
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit cap{limit, limit};
+      if (setrlimit(RLIMIT_FSIZE, &cap) != 0) _exit(3);
+      std::ofstream childStream;
+      LogWriter writer(childStream);
+      writer.add(kSteamId, row(2));
+      writer.add(kSteamId, row(3));
+      writer.flush();
+      _exit(writer.waitingRows() == c.waiting ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: no limit, 4: rows not where due";
+#endif
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "3: no limit, 4: rows not where due";
 
-  // The file at the limit holds no part of the rows.
+  // The file whose append failed holds no part of the rows.
   EXPECT_EQ(testsupport::readFileBytes(kData / target), full);
   if (!c.logIsADirectory) {
-    // The pending file took them in one piece.
+    // The pending file took them in one piece, and they reach the log once.
     EXPECT_EQ(testsupport::readFileBytes(kData / kPending),
               kHeader + row(2) + row(3));
     LogWriter writer(stream);
@@ -295,14 +342,25 @@ TEST_P(LogWriterAtTheLimit, TakesBackThePartOfARowThatGotIn) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, LogWriterAtTheLimit,
-    ::testing::Values(
-        PartWrite{"Log", false, "Vantrelo-Matches-76561198000000000.csv", 0},
-        PartWrite{"PendingFile", true,
-                  "Vantrelo-Matches-76561198000000000.csv.pending", 2}),
-    [](const ::testing::TestParamInfo<PartWrite>& c) { return c.param.name; });
+const FailedAppend kFailedAppends[] = {
+// Windows has no file-size limit to cut a write with.
+#if !defined(_WIN32)
+    {"LogCutPartWay", Failure::kPartWay, false,
+     "Vantrelo-Matches-76561198000000000.csv", 0},
+    {"PendingFileCutPartWay", Failure::kPartWay, true,
+     "Vantrelo-Matches-76561198000000000.csv.pending", 2},
 #endif
+    {"LogFailingClose", Failure::kAtClose, false,
+     "Vantrelo-Matches-76561198000000000.csv", 0},
+    {"PendingFileFailingClose", Failure::kAtClose, true,
+     "Vantrelo-Matches-76561198000000000.csv.pending", 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, LogWriterFailedAppend,
+                         ::testing::ValuesIn(kFailedAppends),
+                         [](const ::testing::TestParamInfo<FailedAppend>& c) {
+                           return c.param.name;
+                         });
 
 struct NameCase {
   const char* name;
