@@ -92,10 +92,10 @@ std::vector<Point> thin(const std::vector<Point>& points, const Scale& scale) {
   };
   std::vector<Point> out;
   for (std::size_t i = 0, j = 0; i < points.size(); i = j) {
+    const long c = column(points[i]);
     std::size_t low = i;
     std::size_t high = i;
-    for (j = i; j < points.size() && column(points[j]) == column(points[i]);
-         ++j) {
+    for (j = i; j < points.size() && column(points[j]) == c; ++j) {
       if (points[j].rating < points[low].rating) low = j;
       if (points[j].rating > points[high].rating) high = j;
     }

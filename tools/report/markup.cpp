@@ -1,7 +1,7 @@
 // Markup escaping and attributes.
 #include "markup.h"
 
-#include <cstdio>
+#include "format.h"
 
 namespace vantrelo::report {
 
@@ -37,9 +37,7 @@ std::string attr(std::string_view name, std::string_view value) {
 }
 
 std::string attr(std::string_view name, double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f", value);
-  return attr(name, std::string_view(text));
+  return attr(name, fixed(value, 1));
 }
 
 }  // namespace vantrelo::report
