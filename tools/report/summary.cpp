@@ -76,7 +76,7 @@ void SummaryBuilder::addToSession(const Match& match, Playlist& playlist) {
   session_.streak.add(match.win);
   constexpr unsigned kKept = (1u << Session::kRecent) - 1;
   session_.recentWins = static_cast<std::uint16_t>(
-      ((session_.recentWins << 1u) | (match.win ? 1u : 0u)) & kKept);
+      ((unsigned{session_.recentWins} << 1u) | (match.win ? 1u : 0u)) & kKept);
   if (match.rating == kNoRating) return;
   if (!playlist.inSession) {
     playlist.inSession = session_.ratings.size();
