@@ -92,6 +92,40 @@ TEST_F(Cli, BadOptionValues) {
   }
 }
 
+// --serve with an output of its own, --port without --serve, or a port
+// that is none: one line and exit status 2, before any port is taken.
+TEST_F(Cli, ServeRefusesWhatItCannotTake) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  };
+  const std::string with = "vantrelo-report: --serve cannot be combined with ";
+  const std::string because =
+      ": the served page holds the whole report, and /report.json the JSON\n";
+  const Case cases[] = {
+      {{"--serve", "--json"}, with + "--json" + because},
+      {{"--serve", "--html", "r.html"}, with + "--html" + because},
+      {{"--chart", "r.svg", "--serve"}, with + "--chart" + because},
+      {{"--serve", "--sessions"}, with + "--sessions" + because},
+      {{"--port", "8470"}, "vantrelo-report: --port goes with --serve only\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("log.csv");
+    SCOPED_TRACE(c.line);
+    const Outcome run = report(args);
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.line);
+  }
+  for (const char* port : {"65536", "-1", "http"}) {
+    SCOPED_TRACE(port);
+    expectUsageError(report({"--serve", "--port", port, "log.csv"}), "--port");
+  }
+  EXPECT_FALSE(std::filesystem::exists("r.html"));
+  EXPECT_FALSE(std::filesystem::exists("r.svg"));
+}
+
 TEST_F(Cli, HelpExitsZero) {
   const Outcome run = report({"--help"});
   EXPECT_EQ(run.code, 0);

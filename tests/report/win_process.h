@@ -1,11 +1,16 @@
 // Running a Windows program the way a terminal does: a wide command line, a
-// working folder, and its output captured byte for byte; or in a console of
-// its own, as a double-click does.
+// working folder, and its output captured byte for byte; in a console of
+// its own, as a double-click does; or left running while a test talks to it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace reporttest {
@@ -28,5 +33,35 @@ Run runProgram(const std::filesystem::path& program,
 std::uint32_t runInOwnConsole(const std::filesystem::path& program,
                               const std::vector<std::string>& args,
                               const std::filesystem::path& folder);
+
+// A program started and left running; its output gathered on threads as it
+// comes. Ended at destruction if
+// still running.
+class Started {
+ public:
+  Started(const std::filesystem::path& program,
+          const std::vector<std::string>& args,
+          const std::filesystem::path& folder);
+  Started(const Started&) = delete;
+  Started& operator=(const Started&) = delete;
+  ~Started();
+
+  std::string out() const;  // what it printed so far
+  std::string err() const;
+  // The exit code once it ended, waiting up to `limit`.
+  std::optional<std::uint32_t> exitCode(std::chrono::milliseconds limit);
+
+ private:
+  struct Output {
+    mutable std::mutex mutex;
+    std::string bytes;
+  };
+  void* process_ = nullptr;
+  std::uint32_t id_ = 0;
+  Output out_;
+  Output err_;
+  std::thread outReader_;
+  std::thread errReader_;
+};
 
 }  // namespace reporttest

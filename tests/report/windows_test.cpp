@@ -1,14 +1,19 @@
 // vantrelo-report.exe as a player runs it on Windows: started with a wide
 // command line from a game folder whose path is not ASCII, given a
 // drive-letter path, printing UTF-8 (U+FFFD for a title's stray bytes), and
-// needing no DLL that Windows does not have; and how a start is told apart
-// from a double-click.
+// needing no DLL that Windows does not have; how a start is told apart from
+// a double-click; and serving the report.
+
+// Asio's Winsock headers must come before windows.h.
+#include "serve_test_util.h"
+//
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -124,6 +129,38 @@ TEST_F(ReportExe, NothingFoundExitsTwo) {
   const reporttest::Run run = reporttest::runProgram(kReport, {}, dir_.path());
   EXPECT_EQ(run.code, 2u);
   EXPECT_NE(run.err.find("no match logs in "), std::string::npos) << run.err;
+}
+
+// --serve on Windows: the address printed with the port the system picked,
+// and /report.json read over the loopback while the program runs. Ended
+// by the test: wine delivers no console event to another process's console
+// (GenerateConsoleCtrlEvent fails with ERROR_INVALID_HANDLE there), so the
+// stop by Ctrl+C is tested on Linux, through the same server code.
+TEST_F(ReportExe, ServesTheReportJson) {
+  reporttest::Started serving(kReport, {"--serve", "--port", "0"}, game_);
+  const std::regex address(
+      R"(^Serving http://127\.0\.0\.1:(\d+)/ \(Ctrl\+C stops\)\r\n)");
+  std::smatch match;
+  std::string out;
+  ASSERT_TRUE(servetest::waitUntil(
+      [&] {
+        out = serving.out();
+        return std::regex_search(out, match, address);
+      },
+      std::chrono::seconds(30)))
+      << out << serving.err();
+  const auto port = static_cast<std::uint16_t>(std::stoi(match[1]));
+  servetest::Client client(port);
+  const auto response = client.exchange(
+      "GET /report.json HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+      "\r\n\r\n");
+  EXPECT_EQ(response.result_int(), 200u);
+  EXPECT_NE(response.body().find("\"steam_id\": \"76561198000000000\""),
+            std::string::npos)
+      << response.body();
+  EXPECT_NE(response.body().find("\"matches\": 2"), std::string::npos);
+  EXPECT_FALSE(serving.exitCode(std::chrono::milliseconds(0)))
+      << "it stopped serving by itself: " << serving.err();
 }
 
 // The DLLs the program imports, read from its image as the loader maps it.

@@ -78,6 +78,34 @@ void addOutputs(CLI::App& app, Arguments& args) {
       ->check(fileNameEnding(".html", "the page is an HTML file"));
 }
 
+void addServe(CLI::App& app, Arguments& args) {
+  app.add_flag("--serve", args.serve,
+               "Serve the report, kept current, to a browser or a streaming "
+               "program's browser source on this machine (127.0.0.1)");
+  app.add_option("--port", args.port,
+                 "The port --serve listens on (default 8470; 0: any free one)")
+      ->type_name("N")
+      ->check(CLI::Range(0, 65535));
+}
+
+// The served page is the whole report, kept current; an output written once
+// beside it would be stale at the next match. One line, as for every other
+// option that cannot be taken.
+std::string refused(const Arguments& args, bool portGiven) {
+  if (portGiven && !args.serve) return "--port goes with --serve only";
+  const char* other = args.json             ? "--json"
+                      : !args.html.empty()  ? "--html"
+                      : !args.chart.empty() ? "--chart"
+                      : args.sessions       ? "--sessions"
+                                            : nullptr;
+  if (args.serve && other != nullptr) {
+    return std::string("--serve cannot be combined with ") + other +
+           ": the served page holds the whole report, and /report.json the "
+           "JSON";
+  }
+  return {};
+}
+
 }  // namespace
 
 std::variant<Arguments, int> parseArguments(int argc, const char* const* argv,
@@ -110,12 +138,18 @@ std::variant<Arguments, int> parseArguments(int argc, const char* const* argv,
       ->check(CLI::Range(std::int64_t{1}, kMaxGapMinutes));
   addFilters(app, args);
   addOutputs(app, args);
+  addServe(app, args);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e, out, err);
     err << kProgram << ": " << e.what() << "\nRun " << kProgram
         << " --help for the options.\n";
+    return kUsageExit;
+  }
+  if (const std::string why = refused(args, app.count("--port") > 0);
+      !why.empty()) {
+    err << kProgram << ": " << why << "\n";
     return kUsageExit;
   }
   return args;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <variant>
@@ -13,6 +14,7 @@
 namespace vantrelo::report {
 
 inline constexpr const char* kProgram = "vantrelo-report";
+inline constexpr std::uint16_t kDefaultPort = 8470;  // --serve's
 // A log that cannot be used, no log found, or an option that is wrong.
 inline constexpr int kUsageExit = 2;
 
@@ -25,6 +27,8 @@ struct Arguments {
   std::string html;   // --html FILE.html, or empty
   bool sessions = false;
   bool json = false;
+  bool serve = false;                 // --serve: the report live on 127.0.0.1
+  std::uint16_t port = kDefaultPort;  // --port, 0: the system picks
 };
 
 // The arguments (UTF-8 text), or the exit status to end with at once: 0

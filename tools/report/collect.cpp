@@ -2,15 +2,14 @@
 // into, by the plugin's own rules), read in one pass, and summed up.
 #include "collect.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
 #include "log_files.h"
+#include "shared_read.h"
 #include "utf8.h"
 
 namespace vantrelo::report {
@@ -19,40 +18,41 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A file read through a buffer of 1 MiB: the stream's own few KiB would
-// take a system call for every hundred rows.
-class LogFile : public std::ifstream {
- public:
-  LogFile() { rdbuf()->pubsetbuf(buffer_.data(), kBufferBytes); }
+// A buffer of 1 MiB: a stream's own few KiB would take a system call for
+// every hundred rows.
+constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
 
- private:
-  static constexpr std::streamsize kBufferBytes = std::streamsize{1} << 20;
-  std::vector<char> buffer_ =
-      std::vector<char>(static_cast<std::size_t>(kBufferBytes));
-};
-
-std::unique_ptr<std::ifstream> openFile(const fs::path& path,
-                                        const std::string& name) {
+// Every file is read sharing it with the plugin (shared_read.h): on Windows
+// a plain open would hold up its pending file's rename while a log is read.
+std::unique_ptr<std::istream> openFile(const fs::path& path,
+                                       const std::string& name) {
   std::error_code error;
   if (fs::is_directory(path, error)) {
     throw LogError(name + ": cannot read: it is a directory");
   }
-  errno = 0;
-  auto in = std::make_unique<LogFile>();
-  in->open(path, std::ios::binary);
-  if (!*in) {
-    throw LogError(name + ": cannot open: " +
-                   (errno != 0 ? std::strerror(errno) : "unknown error"));
+  try {
+    return std::make_unique<SharedStream>(path, kBufferBytes);
+  } catch (const std::system_error& e) {
+    throw LogError(name + ": cannot open: " + reasonText(e.code()));
   }
-  return in;
 }
 
 std::string fileBytes(const fs::path& path, const std::string& name) {
-  const auto in = openFile(path, name);
-  std::string bytes{std::istreambuf_iterator<char>(*in),
-                    std::istreambuf_iterator<char>()};
-  if (in->bad()) throw LogError(name + ": cannot read the file");
-  return bytes;
+  std::error_code error;
+  if (fs::is_directory(path, error)) {
+    throw LogError(name + ": cannot read: it is a directory");
+  }
+  std::optional<SharedFile> file;
+  try {
+    file.emplace(path);
+  } catch (const std::system_error& e) {
+    throw LogError(name + ": cannot open: " + reasonText(e.code()));
+  }
+  try {
+    return file->readToEnd();
+  } catch (const std::system_error& e) {
+    throw LogError(name + ": cannot read: " + reasonText(e.code()));
+  }
 }
 
 std::unique_ptr<std::istream> openSource(const LogSource& source) {
@@ -105,6 +105,20 @@ PlayerReport collect(const Player& player, const Filter& filter,
   report.unmatched = matchFilter.unmatched();
   report.summary = builder.finish(logs.skippedRows());
   return report;
+}
+
+std::vector<std::string> unmatchedByAll(
+    const std::vector<PlayerReport>& reports, const Filter& filter) {
+  std::vector<std::string> nowhere;
+  for (const std::string& wanted : filter.playlists) {
+    const bool missing =
+        std::all_of(reports.begin(), reports.end(), [&](const auto& r) {
+          return std::find(r.unmatched.begin(), r.unmatched.end(), wanted) !=
+                 r.unmatched.end();
+        });
+    if (missing) nowhere.push_back(wanted);
+  }
+  return nowhere;
 }
 
 }  // namespace vantrelo::report

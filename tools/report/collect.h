@@ -28,4 +28,8 @@ PlayerReport collect(const Player& player, const Filter& filter,
                      std::chrono::minutes gap, bool keepRatings,
                      const ProblemSink& problems);
 
+// The --playlist values that matched nothing in any player's logs.
+std::vector<std::string> unmatchedByAll(
+    const std::vector<PlayerReport>& reports, const Filter& filter);
+
 }  // namespace vantrelo::report

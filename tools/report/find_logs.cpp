@@ -65,6 +65,26 @@ fs::path dataFolder(const fs::path& dir) {
   return fs::is_directory(inside, error) ? inside : dir;
 }
 
+std::vector<fs::path> searchFolders(const std::vector<std::string>& files,
+                                    const std::string& dataDir, bool waiting) {
+  if (!files.empty() && dataDir.empty()) return {};
+  // The game's folder is the current one unless named.
+  if (dataDir.empty()) return {pathFromText(logfiles::kDataDir)};
+  const fs::path dir = pathFromText(dataDir);
+  const fs::path folder = dataFolder(dir);
+  if (!waiting || folder != dir) return {folder};
+  return {dir / pathFromText(logfiles::kDataDir), dir};
+}
+
+std::vector<Player> playersIn(const std::vector<std::string>& files,
+                              const std::vector<fs::path>& folders) {
+  std::vector<Player> players = groupFiles(files);
+  for (const fs::path& folder : folders) {
+    mergePlayers(players, findPlayers(folder));
+  }
+  return players;
+}
+
 std::vector<Player> findPlayers(const fs::path& folder) {
   std::map<std::uint64_t, Player> players;
   std::error_code error;

@@ -33,6 +33,19 @@ struct Player {
 // game folder holding it, else DIR.
 std::filesystem::path dataFolder(const std::filesystem::path& dir);
 
+// The folders whose logs are read: with LOG arguments alone, none; else the
+// data folder of --data-dir DIR, or ./bakkesmod/data. `waiting` (--serve,
+// which waits for logs to appear): a DIR without bakkesmod/data yet gives
+// both DIR/bakkesmod/data and DIR, as the game may create the former later.
+std::vector<std::filesystem::path> searchFolders(
+    const std::vector<std::string>& files, const std::string& dataDir,
+    bool waiting);
+
+// The players of the named files and of the logs in the folders.
+std::vector<Player> playersIn(
+    const std::vector<std::string>& files,
+    const std::vector<std::filesystem::path>& folders);
+
 // Every player with a log or a pending file in `folder`, by Steam ID;
 // other files are left alone. Nothing when the folder does not exist.
 std::vector<Player> findPlayers(const std::filesystem::path& folder);

@@ -188,15 +188,20 @@ std::string playerSection(const PlayerReport& player) {
 
 }  // namespace
 
-std::string reportHtml(const std::vector<PlayerReport>& players) {
+std::string reportHtml(const std::vector<PlayerReport>& players,
+                       const PageAdditions& additions) {
   std::string page =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, "
       "initial-scale=1\">\n<title>Vantrelo match report</title>\n<style>";
   page += kStyle;
-  page += "</style>\n</head>\n<body>\n<main>\n<h1>Vantrelo match report</h1>\n";
+  page += "</style>\n" + additions.head +
+          "</head>\n<body>\n<main>\n<h1>Vantrelo match report</h1>\n";
+  if (players.empty()) {
+    page += "<p class=\"record\" data-field=\"record\">No matches yet.</p>\n";
+  }
   for (const PlayerReport& player : players) page += playerSection(player);
-  page += "</main>\n</body>\n</html>\n";
+  page += "</main>\n" + additions.body + "</body>\n</html>\n";
   return page;
 }
 

@@ -9,7 +9,16 @@
 
 namespace vantrelo::report {
 
-// The whole page: no scripts, no fonts, nothing fetched from anywhere.
-std::string reportHtml(const std::vector<PlayerReport>& players);
+// What the served page (--serve) adds to the one written: markup at the end
+// of the head and of the body.
+struct PageAdditions {
+  std::string head;
+  std::string body;
+};
+
+// The whole page: no scripts, no fonts, nothing fetched from anywhere,
+// unless added. No players (--serve before the first log): "No matches yet."
+std::string reportHtml(const std::vector<PlayerReport>& players,
+                       const PageAdditions& additions = {});
 
 }  // namespace vantrelo::report

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <ctime>
 
 namespace vantrelo::report {
 
@@ -148,6 +149,23 @@ std::optional<LocalTime> parseSince(std::string_view text) {
   const auto clock = clockOf(text.substr(1), 2, true);
   if (!clock) return std::nullopt;
   return *start + *clock;
+}
+
+LocalTime localNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+#if defined(_WIN32)
+  const bool read = localtime_s(&local, &now) == 0;
+#else
+  const bool read = localtime_r(&now, &local) != nullptr;
+#endif
+  if (!read) return {};
+  const chr::year_month_day date{
+      chr::year{local.tm_year + 1900},
+      chr::month{static_cast<unsigned>(local.tm_mon + 1)},
+      chr::day{static_cast<unsigned>(local.tm_mday)}};
+  return LocalTime{chr::local_days{date}} + chr::hours{local.tm_hour} +
+         chr::minutes{local.tm_min} + chr::seconds{local.tm_sec};
 }
 
 std::string formatDate(LocalTime time) { return dateText(split(time).date); }

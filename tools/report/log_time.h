@@ -37,6 +37,9 @@ std::optional<LocalTime> slashedTime(const Timestamp& stamp, bool monthFirst);
 // " HH:MM:SS" (or with a "T" in place of the space).
 std::optional<LocalTime> parseSince(std::string_view text);
 
+// The local wall clock now, as the plugin reads it for a row's Timestamp.
+LocalTime localNow();
+
 std::string formatDate(LocalTime time);         // YYYY-MM-DD
 std::string formatClock(LocalTime time);        // HH:MM
 std::string formatDateTime(LocalTime time);     // YYYY-MM-DD HH:MM:SS

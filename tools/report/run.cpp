@@ -2,7 +2,6 @@
 // one's figures collected, then the files and the text or JSON asked for.
 #include "run.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -17,6 +16,7 @@
 #include "format.h"
 #include "html.h"
 #include "json_output.h"
+#include "live.h"
 #include "log_files.h"
 #include "text_output.h"
 #include "utf8.h"
@@ -37,22 +37,19 @@ class UsageError : public std::runtime_error {
 
 // The players whose logs are named, found in the data folder, or both.
 std::vector<Player> playersOf(const Arguments& args) {
-  std::vector<Player> players = groupFiles(args.files);
-  if (!args.files.empty() && args.dataDir.empty()) return players;
-  // The game's folder is the current one unless named.
-  const fs::path folder = args.dataDir.empty()
-                              ? pathFromText(logfiles::kDataDir)
-                              : dataFolder(pathFromText(args.dataDir));
-  std::vector<Player> found = findPlayers(folder);
-  if (found.empty() && players.empty()) {
+  const std::vector<fs::path> folders =
+      searchFolders(args.files, args.dataDir, false);
+  std::vector<Player> players = playersIn(args.files, folders);
+  if (players.empty()) {
     std::error_code error;
-    const fs::path absolute = fs::absolute(folder, error).make_preferred();
-    throw UsageError("no match logs in " + pathText(error ? folder : absolute) +
+    const fs::path absolute =
+        fs::absolute(folders.front(), error).make_preferred();
+    throw UsageError("no match logs in " +
+                     pathText(error ? folders.front() : absolute) +
                      " (Vantrelo-Matches-<Steam ID>.csv, or rows pending "
                      "for one). Run it in the game's folder, name that "
                      "folder with --data-dir, or give the logs' paths.");
   }
-  mergePlayers(players, std::move(found));
   return players;
 }
 
@@ -79,15 +76,8 @@ std::vector<PlayerReport> collectAll(const std::vector<Player>& players,
     err << kProgram << ": " << file << ": " << count
         << " more unreadable rows skipped\n";
   }
-  for (const std::string& wanted : args.filter.playlists) {
-    const bool nowhere =
-        std::all_of(reports.begin(), reports.end(), [&](const auto& r) {
-          return std::find(r.unmatched.begin(), r.unmatched.end(), wanted) !=
-                 r.unmatched.end();
-        });
-    if (nowhere) {
-      err << kProgram << ": no match in playlist \"" << wanted << "\"\n";
-    }
+  for (const std::string& wanted : unmatchedByAll(reports, args.filter)) {
+    err << kProgram << ": no match in playlist \"" << wanted << "\"\n";
   }
   return reports;
 }
@@ -139,6 +129,7 @@ int runReport(int argc, const char* const* argv, std::ostream& out,
   auto parsed = parseArguments(argc, argv, out, err);
   if (const int* code = std::get_if<int>(&parsed)) return *code;
   const Arguments& args = std::get<Arguments>(parsed);
+  if (args.serve) return serveReport(args, out, err);
   try {
     writeOutputs(collectAll(playersOf(args), args, err), args, out);
     return 0;

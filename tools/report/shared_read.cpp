@@ -3,6 +3,7 @@
 // leaves out delete sharing), plain open and read elsewhere.
 #include "shared_read.h"
 
+#include <algorithm>
 #include <system_error>
 
 #if defined(_WIN32)
@@ -18,7 +19,8 @@ namespace vantrelo::report {
 
 namespace {
 
-constexpr std::size_t kChunk = std::size_t{1} << 16;
+// The most one system call reads: a stream's whole buffer.
+constexpr std::size_t kChunk = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -37,24 +39,14 @@ SharedFile::SharedFile(const std::filesystem::path& path)
 
 SharedFile::~SharedFile() { CloseHandle(handle_); }
 
-std::string SharedFile::readToEnd() {
-  std::string bytes;
-  LARGE_INTEGER size;
-  // A hint only: the file may grow while it is read.
-  if (GetFileSizeEx(handle_, &size) && size.QuadPart > 0) {
-    bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+std::size_t SharedFile::readSome(char* into, std::size_t size) {
+  DWORD got = 0;
+  const auto most = static_cast<DWORD>(std::min<std::size_t>(size, kChunk));
+  if (!ReadFile(handle_, into, most, &got, nullptr)) {
+    throw std::system_error(static_cast<int>(GetLastError()),
+                            std::system_category(), "cannot read");
   }
-  std::string chunk(kChunk, '\0');
-  for (;;) {
-    DWORD got = 0;
-    if (!ReadFile(handle_, chunk.data(), static_cast<DWORD>(chunk.size()), &got,
-                  nullptr)) {
-      throw std::system_error(static_cast<int>(GetLastError()),
-                              std::system_category(), "cannot read");
-    }
-    if (got == 0) return bytes;
-    bytes.append(chunk.data(), got);
-  }
+  return got;
 }
 
 #else
@@ -68,24 +60,55 @@ SharedFile::SharedFile(const std::filesystem::path& path)
 
 SharedFile::~SharedFile() { ::close(fd_); }
 
-std::string SharedFile::readToEnd() {
-  std::string bytes;
-  std::string chunk(kChunk, '\0');
+std::size_t SharedFile::readSome(char* into, std::size_t size) {
   for (;;) {
-    const ssize_t got = ::read(fd_, chunk.data(), chunk.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
+    const ssize_t got = ::read(fd_, into, std::min(size, kChunk));
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) {
       throw std::system_error(errno, std::generic_category(), "cannot read");
     }
-    if (got == 0) return bytes;
-    bytes.append(chunk.data(), static_cast<std::size_t>(got));
   }
 }
 
 #endif
 
+std::string SharedFile::readToEnd() {
+  std::string bytes;
+  std::string chunk(std::size_t{1} << 16, '\0');
+  while (const std::size_t got = readSome(chunk.data(), chunk.size())) {
+    bytes.append(chunk.data(), got);
+  }
+  return bytes;
+}
+
 std::string readShared(const std::filesystem::path& path) {
   return SharedFile(path).readToEnd();
+}
+
+SharedStream::Buffer::Buffer(const std::filesystem::path& path,
+                             std::size_t bytes)
+    : file_(path), bytes_(bytes) {}
+
+SharedStream::Buffer::int_type SharedStream::Buffer::underflow() {
+  if (gptr() == egptr()) {
+    // An exception here reaches the stream, which sets badbit.
+    const std::size_t got = file_.readSome(bytes_.data(), bytes_.size());
+    if (got == 0) return traits_type::eof();
+    setg(bytes_.data(), bytes_.data(), bytes_.data() + got);
+  }
+  return traits_type::to_int_type(*gptr());
+}
+
+SharedStream::SharedStream(const std::filesystem::path& path,
+                           std::size_t bufferBytes)
+    : std::istream(nullptr), buffer_(path, bufferBytes) {
+  rdbuf(&buffer_);
+}
+
+std::string reasonText(const std::error_code& code) {
+  const std::error_condition condition = code.default_error_condition();
+  return condition.category() == std::generic_category() ? condition.message()
+                                                         : code.message();
 }
 
 }  // namespace vantrelo::report

@@ -73,6 +73,10 @@ void SummaryBuilder::addToSession(const Match& match, Playlist& playlist) {
   insights_.add(match.time, match.win, session_.matches == 0);
   ++session_.matches;
   session_.wins += match.win ? 1u : 0u;
+  session_.streak.add(match.win);
+  constexpr unsigned kKept = (1u << Session::kRecent) - 1;
+  session_.recentWins = static_cast<std::uint16_t>(
+      ((unsigned{session_.recentWins} << 1u) | (match.win ? 1u : 0u)) & kKept);
   if (match.rating == kNoRating) return;
   if (!playlist.inSession) {
     playlist.inSession = session_.ratings.size();

@@ -119,6 +119,11 @@ struct Session {
   std::uint64_t matches = 0;
   std::uint64_t wins = 0;
   std::vector<RatingChange> ratings;  // in order of first rating
+  // For the stream overlay: the run the session's latest match ends, and
+  // its latest results (min(matches, kRecent) of them), the latest in bit 0.
+  Streak streak;
+  static constexpr unsigned kRecent = 10;
+  std::uint16_t recentWins = 0;
   std::uint64_t losses() const { return matches - wins; }
 };
 

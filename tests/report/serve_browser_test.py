@@ -1,0 +1,201 @@
+#!/usr/bin/env python3
+"""vantrelo-report --serve in a real browser, driven as a player's would be.
+
+Headless Chromium, through Selenium and Debian's chromium-driver, opens the
+served page and the stream overlay; a row appended to the log must show in
+each without a reload (a mark set on `window` survives), and the browser's
+console must hold no error. Usage: serve_browser_test.py VANTRELO_REPORT.
+Exits 77 (skipped) without python3-selenium, chromium or chromium-driver,
+which scripts/setup.sh installs.
+"""
+import datetime
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import unittest
+
+SKIPPED = 77
+CHROMIUM = "/usr/bin/chromium"
+DRIVER = shutil.which("chromedriver") or "/usr/bin/chromedriver"
+
+try:
+    from selenium import webdriver
+    from selenium.webdriver.chrome.options import Options
+    from selenium.webdriver.chrome.service import Service
+    from selenium.common.exceptions import StaleElementReferenceException
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.support.ui import WebDriverWait
+except ImportError as missing:
+    print(f"skipped: {missing} (scripts/setup.sh installs python3-selenium)")
+    sys.exit(SKIPPED)
+for needed in (CHROMIUM, DRIVER):
+    if not os.path.exists(needed):
+        print(f"skipped: no {needed} (scripts/setup.sh installs it)")
+        sys.exit(SKIPPED)
+
+REPORT = sys.argv.pop(1) if len(sys.argv) > 1 else sys.exit("usage: " + __doc__)
+HEADER = ("Assists,Demos,Goals,MMR,MVP,Playlist,Playlist ID,Ranked,Saves,"
+          "Score,Shots,Timestamp,Win\r\n")
+STEAM_ID = "76561198000000001"
+# Generous: a loaded machine, a look at the logs each second, the page's
+# each two.
+PATIENCE = 30
+
+
+def row(minutes_ago, win, rating):
+    """A match that ended that long ago by the local clock, as the plugin
+    writes it."""
+    when = datetime.datetime.now() - datetime.timedelta(minutes=minutes_ago)
+    return (f"0,0,1,{rating},0,Ranked Doubles,11,1,0,100,1,"
+            f"{when:%Y-%m-%d %H:%M:%S},{int(win)}\r\n")
+
+
+def first_line(stream, seconds):
+    """The stream's first line, or "" when none comes in time."""
+    line = []
+    reader = threading.Thread(target=lambda: line.append(stream.readline()),
+                              daemon=True)
+    reader.start()
+    reader.join(seconds)
+    return line[0] if line else ""
+
+
+class Served(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="vantrelo-serve-browser.")
+        data = os.path.join(cls.folder, "bakkesmod", "data")
+        os.makedirs(data)
+        cls.log = os.path.join(data, f"Vantrelo-Matches-{STEAM_ID}.csv")
+        with open(cls.log, "w", newline="") as log:
+            log.write(HEADER + row(30, True, 1000) + row(20, True, 1010) +
+                      row(10, False, 1002))
+        cls.server = subprocess.Popen(
+            [REPORT, "--serve", "--port", "0"], cwd=cls.folder,
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            line = first_line(cls.server.stdout, PATIENCE)
+            served = re.match(
+                r"Serving (http://127\.0\.0\.1:\d+/) \(Ctrl\+C stops\)$", line)
+            if not served:
+                raise AssertionError(f"no address printed: {line!r}")
+            cls.url = served[1]
+            options = Options()
+            options.binary_location = CHROMIUM
+            for argument in ("--headless=new", "--no-sandbox", "--disable-gpu",
+                             "--disable-dev-shm-usage", "--no-first-run",
+                             "--window-size=1000,900"):
+                options.add_argument(argument)
+            options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+            cls.browser = webdriver.Chrome(service=Service(DRIVER),
+                                           options=options)
+        except BaseException:
+            cls.server.kill()
+            cls.server.wait()
+            shutil.rmtree(cls.folder, ignore_errors=True)
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+        cls.server.send_signal(signal.SIGTERM)
+        try:
+            code = cls.server.wait(PATIENCE)
+        except subprocess.TimeoutExpired:
+            cls.server.kill()
+            cls.server.wait()
+            code = None
+        shutil.rmtree(cls.folder, ignore_errors=True)
+        if code != 0:
+            raise AssertionError(f"stopped with {code}: {cls.server.stderr.read()}")
+
+    def append(self, text):
+        with open(self.log, "a", newline="") as log:
+            log.write(text)
+
+    def text(self, selector):
+        return self.browser.find_element(By.CSS_SELECTOR, selector).text
+
+    def wait_for(self, what, condition):
+        # An element found just before the page swapped it is stale: the
+        # swap this waits for, so look again.
+        WebDriverWait(self.browser, PATIENCE, poll_frequency=0.2,
+                      ignored_exceptions=[StaleElementReferenceException]
+                      ).until(lambda _: condition(), message=what)
+
+    def markup(self, *selectors):
+        return {selector: self.browser.find_element(
+            By.CSS_SELECTOR, selector).get_attribute("innerHTML")
+            for selector in selectors}
+
+    def open_marked(self, path):
+        """Opens the page and marks its window, which a reload would lose."""
+        self.browser.get(self.url + path)
+        self.browser.execute_script("window.vantreloMark = 'no reload'")
+
+    def assert_not_reloaded(self):
+        self.assertEqual(self.browser.execute_script(
+            "return window.vantreloMark"), "no reload")
+
+    def assert_console_clean(self):
+        severe = [entry for entry in self.browser.get_log("browser")
+                  if entry["level"] == "SEVERE"]
+        self.assertEqual(severe, [])
+
+    def test_page_shows_a_new_row_in_place(self):
+        self.open_marked("")
+        record = lambda: self.text('[data-field="record"]')
+        matches = int(re.match(r"(\d+) match", record())[1])
+        markup = self.markup("figure.chart", '[data-field="insights"]',
+                             "table.sessions")
+        self.append(row(1, True, 1015))
+        self.wait_for("the record line to count the new match",
+                      lambda: record().startswith(f"{matches + 1} matches"))
+        self.assert_not_reloaded()
+        # The tables, the chart and the insights follow it.
+        self.assertEqual(self.text(
+            'tr[data-playlist="all"] td[data-field="matches"]'),
+            str(matches + 1))
+        self.assertEqual(self.text(
+            'tr[data-playlist="11"] td[data-field="rating-last"]'), "1015")
+        self.assertEqual(self.text(
+            'table.sessions tbody tr td[data-field="matches"]'),
+            str(matches + 1))
+        after = self.markup("figure.chart", '[data-field="insights"]',
+                            "table.sessions")
+        for selector, before in markup.items():
+            self.assertNotEqual(after[selector], before, selector)
+        self.assert_console_clean()
+
+    def test_overlay_shows_a_new_row_in_place(self):
+        self.open_marked("overlay")
+        body = self.browser.find_element(By.TAG_NAME, "body")
+        self.assertEqual(body.value_of_css_property("background-color"),
+                         "rgba(0, 0, 0, 0)")
+        self.assertNotIn(STEAM_ID, body.text)
+        self.assertNotIn("bakkesmod", body.text)
+        wins, losses = map(int, self.text('[data-field="record"]').split("–"))
+        marks = len(self.browser.find_elements(By.CSS_SELECTOR, ".mark"))
+        streak = self.text('[data-field="streak"]')
+        losses_in_a_row = int(streak[1:]) if streak.startswith("L") else 0
+        self.append(row(0, False, 995))
+        self.wait_for("the card to count the new loss", lambda: self.text(
+            '[data-field="record"]') == f"{wins}–{losses + 1}")
+        self.assert_not_reloaded()
+        self.assertEqual(
+            len(self.browser.find_elements(By.CSS_SELECTOR, ".mark")),
+            min(marks + 1, 10))
+        self.assertEqual(self.text('[data-field="streak"]'),
+                         f"L{losses_in_a_row + 1}")
+        self.assertEqual(self.browser.find_elements(
+            By.CSS_SELECTOR, ".mark")[-1].text, "L")
+        self.assert_console_clean()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,307 @@
+// vantrelo-report --serve as a player runs it: the real program started in a
+// game folder, its printed address read, its answers fetched over HTTP while
+// logs appear and grow, a port that is taken, and Ctrl+C or SIGTERM ending
+// it with status 0. Every wait is bounded and polls.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Boost 1.74's Asio uses std::exchange without including <utility>.
+#include <utility>
+//
+#include <boost/asio/ip/tcp.hpp>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "log_time.h"
+#include "report_test_util.h"
+#include "serve_test_util.h"
+#include "support.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using servetest::kPatience;
+using servetest::waitUntil;
+
+const std::string kFirst = "76561198000000001";
+const std::string kSecond = "76561198000000002";
+
+fs::path logOf(const std::string& steamId) {
+  return fs::path("bakkesmod/data") / ("Vantrelo-Matches-" + steamId + ".csv");
+}
+
+// A row of a match that ended `minutesAgo` minutes ago, by the local clock.
+std::string rowAgo(int minutesAgo, bool win, int rating) {
+  const auto time =
+      vantrelo::report::localNow() - std::chrono::minutes{minutesAgo};
+  return "0,0,1," + std::to_string(rating) + ",0,Ranked Doubles,11,1,0,100,1," +
+         vantrelo::report::formatDateTime(time) + "," + (win ? "1" : "0") +
+         "\r\n";
+}
+
+// The file's bytes replaced at once, as a reader can never see it half
+// written.
+void replace(const fs::path& file, const std::string& bytes) {
+  testsupport::writeFileBytes("next.tmp", bytes);
+  fs::rename("next.tmp", file);
+}
+
+void append(const fs::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::app);
+  out << bytes;
+  ASSERT_TRUE(out.flush()) << file;
+}
+
+std::size_t count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (auto at = text.find(part); at != std::string::npos;
+       at = text.find(part, at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+// The program running in the current folder: standard output through a
+// pipe, standard error to a file.
+class Program {
+ public:
+  explicit Program(const std::vector<std::string>& args) {
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    out_ = pipe[0];
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe[1], 1);
+    static int started = 0;
+    errFile_ = "serve-" + std::to_string(++started) + ".err";
+    posix_spawn_file_actions_addopen(&actions, 2, errFile_.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> argv = {const_cast<char*>(REPORT_PATH)};
+    for (const std::string& arg : args) {
+      argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    const int failed = posix_spawn(&pid_, REPORT_PATH, &actions, nullptr,
+                                   argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe[1]);
+    if (failed != 0) throw std::runtime_error("cannot start " REPORT_PATH);
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+  ~Program() {
+    if (!code_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    ::close(out_);
+  }
+
+  // The port of the "Serving" line, once printed; 0 if it never is.
+  std::uint16_t port() {
+    const std::regex serving(
+        R"(^Serving http://127\.0\.0\.1:(\d+)/ \(Ctrl\+C stops\)\n)");
+    std::smatch match;
+    waitUntil([&] {
+      readOut();
+      return std::regex_search(out_text_, match, serving);
+    });
+    return match.empty() ? 0 : static_cast<std::uint16_t>(std::stoi(match[1]));
+  }
+
+  const std::string& out() {
+    readOut();
+    return out_text_;
+  }
+  std::string err() const { return testsupport::readFileBytes(errFile_); }
+
+  void signal(int number) { ::kill(pid_, number); }
+
+  // The exit status once it has ended within the patience; -1 for a
+  // signal's death.
+  std::optional<int> exitCode() {
+    waitUntil([&] {
+      readOut();
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      return code_.has_value();
+    });
+    return code_;
+  }
+
+ private:
+  void readOut() {
+    pollfd ready{out_, POLLIN, 0};
+    while (::poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN)) {
+      char bytes[4096];
+      const ssize_t got = ::read(out_, bytes, sizeof bytes);
+      if (got <= 0) return;
+      out_text_.append(bytes, static_cast<std::size_t>(got));
+    }
+  }
+
+  pid_t pid_ = 0;
+  int out_ = -1;
+  std::string errFile_;
+  std::string out_text_;
+  std::optional<int> code_;
+};
+
+std::string get(std::uint16_t port, const std::string& target) {
+  servetest::Client client(port);
+  const auto response = client.exchange(
+      "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+      "\r\n\r\n");
+  EXPECT_EQ(response.result_int(), 200u) << target;
+  return response.body();
+}
+
+nlohmann::json figures(std::uint16_t port) {
+  return nlohmann::json::parse(get(port, "/report.json"));
+}
+
+// The players in /report.json and their matches, once they are `want`.
+bool becomes(std::uint16_t port, const std::vector<int>& want) {
+  std::vector<int> seen;
+  const bool got = waitUntil(
+      [&] {
+        seen.clear();
+        const nlohmann::json now = figures(port);
+        for (const auto& player : now["players"]) {
+          seen.push_back(player["matches"].get<int>());
+        }
+        return seen == want;
+      },
+      std::chrono::seconds(30));
+  EXPECT_TRUE(got) << testing::PrintToString(seen);
+  return got;
+}
+
+class ServeProgram : public testing::Test {
+ protected:
+  testsupport::TempWorkdir dir_;
+};
+
+// From a game folder without its data folder to two players' logs: the
+// folder is waited for, rows and a new player's log are found as they land,
+// and a skipped row is reported once however often the log is read again.
+TEST_F(ServeProgram, FollowsTheLogsAsTheyAppearAndGrow) {
+  Program serving({"--serve", "--port", "0"});
+  const std::uint16_t port = serving.port();
+  ASSERT_NE(port, 0) << serving.out() << serving.err();
+  const std::string data = (fs::current_path() / "bakkesmod" / "data").string();
+  EXPECT_EQ(serving.out(),
+            "Serving http://127.0.0.1:" + std::to_string(port) +
+                "/ (Ctrl+C stops)\nStream overlay: http://127.0.0.1:" +
+                std::to_string(port) + "/overlay\nWatching " + data +
+                " for match logs (not there yet)\n");
+  EXPECT_TRUE(figures(port)["players"].empty());
+  EXPECT_NE(get(port, "/").find(">No matches yet.</p>"), std::string::npos);
+
+  fs::create_directories("bakkesmod/data");
+  append(logOf(kFirst), std::string(reporttest::kHeader) +
+                            rowAgo(30, true, 1000) + "broken row\r\n" +
+                            rowAgo(20, false, 990));
+  ASSERT_TRUE(becomes(port, {2}));
+  append(logOf(kFirst), rowAgo(10, true, 1001));
+  ASSERT_TRUE(becomes(port, {3}));
+  append(logOf(kSecond),
+         std::string(reporttest::kHeader) + rowAgo(5, true, 700));
+  ASSERT_TRUE(becomes(port, {3, 1}));
+  EXPECT_EQ(count(serving.err(), "skipped:"), 1u) << serving.err();
+
+  // The card of who played last, and each player's by Steam ID.
+  const std::string overlay = get(port, "/overlay");
+  EXPECT_EQ(overlay, get(port, "/overlay?steam_id=" + kSecond));
+  EXPECT_NE(overlay.find(">1–0<"), std::string::npos) << overlay;
+  EXPECT_NE(get(port, "/overlay?steam_id=" + kFirst).find(">2–1<"),
+            std::string::npos);
+
+  serving.signal(SIGTERM);
+  EXPECT_EQ(serving.exitCode(), 0);
+}
+
+// A log that cannot be read for a while (here it lost its header) leaves
+// the last figures served, said once, until it reads again.
+TEST_F(ServeProgram, KeepsTheLastFiguresWhileALogCannotBeRead) {
+  fs::create_directories("bakkesmod/data");
+  const std::string rows = rowAgo(30, true, 1000) + rowAgo(20, true, 1010);
+  testsupport::writeFileBytes(logOf(kFirst), reporttest::kHeader + rows);
+  Program serving({"--serve", "--port", "0"});
+  const std::uint16_t port = serving.port();
+  ASSERT_NE(port, 0) << serving.err();
+  ASSERT_TRUE(becomes(port, {2}));
+  replace(logOf(kFirst), rows + rowAgo(10, true, 1020));
+  ASSERT_TRUE(waitUntil([&] {
+    return serving.err().find("no header row") != std::string::npos;
+  })) << serving.err();
+  EXPECT_TRUE(becomes(port, {2}));
+  replace(logOf(kFirst), reporttest::kHeader + rows + rowAgo(10, true, 1020));
+  EXPECT_TRUE(becomes(port, {3}));
+  EXPECT_EQ(count(serving.err(), "trying again"), 1u) << serving.err();
+  serving.signal(SIGTERM);
+  EXPECT_EQ(serving.exitCode(), 0);
+}
+
+class ServeProgramStop : public ServeProgram,
+                         public testing::WithParamInterface<int> {};
+
+TEST_P(ServeProgramStop, EndsWithStatusZero) {
+  Program serving({"--serve", "--port", "0"});
+  const std::uint16_t port = serving.port();
+  ASSERT_NE(port, 0) << serving.err();
+  // Serving: the signal reaches a program that has set up its handling.
+  get(port, "/");
+  serving.signal(GetParam());
+  EXPECT_EQ(serving.exitCode(), 0) << serving.err();
+  EXPECT_EQ(serving.err(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Serve, ServeProgramStop,
+                         testing::Values(SIGINT, SIGTERM),
+                         [](const testing::TestParamInfo<int>& signal) {
+                           return signal.param == SIGINT ? "CtrlC"
+                                                         : "Terminate";
+                         });
+
+// A port that another program listens on, or another --serve: one line
+// naming the port, status 2.
+TEST_F(ServeProgram, APortInUseIsRefused) {
+  namespace asio = boost::asio;
+  asio::io_context io;
+  asio::ip::tcp::acceptor other(
+      io, asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), 0));
+  Program first({"--serve", "--port", "0"});
+  const std::uint16_t served = first.port();
+  ASSERT_NE(served, 0) << first.err();
+  for (const std::uint16_t port : {other.local_endpoint().port(), served}) {
+    SCOPED_TRACE(port);
+    Program second({"--serve", "--port", std::to_string(port)});
+    EXPECT_EQ(second.exitCode(), 2);
+    EXPECT_EQ(second.out(), "");
+    EXPECT_EQ(second.err(),
+              "vantrelo-report: port " + std::to_string(port) +
+                  " is in use or reserved by another program; choose another "
+                  "with --port\n");
+  }
+  // The first is untouched by the attempts.
+  EXPECT_TRUE(figures(served)["players"].empty());
+  first.signal(SIGTERM);
+  EXPECT_EQ(first.exitCode(), 0);
+}
+
+}  // namespace
