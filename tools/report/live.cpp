@@ -180,8 +180,12 @@ std::string shownPath(const fs::path& path) {
 
 void printServing(std::ostream& out, const std::string& url,
                   const std::vector<fs::path>& folders,
-                  const std::vector<std::string>& files) {
+                  const std::vector<std::string>& files, bool brief) {
   out << "Serving " << url << " (Ctrl+C stops)\n";
+  if (brief) {
+    out.flush();
+    return;
+  }
   out << "Stream overlay: " << url << "overlay\n";
   for (const fs::path& folder : folders) {
     std::error_code error;
@@ -216,7 +220,7 @@ int serveReport(const Arguments& args, std::ostream& out, std::ostream& err,
     look();
     const std::string url =
         "http://127.0.0.1:" + std::to_string(server.port()) + "/";
-    printServing(out, url, folders, args.files);
+    printServing(out, url, folders, args.files, hooks.brief);
     if (hooks.listening) hooks.listening(url);
     server.every(kLookEvery, look);
     server.run(Server::Signals::kStop);

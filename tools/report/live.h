@@ -18,6 +18,8 @@ struct ServeHooks {
   std::function<void(const std::string& url)> listening;
   // No messages about skipped rows or reads that fail for a moment.
   bool quiet = false;
+  // Of what it serves and watches, only the "Serving …" line.
+  bool brief = false;
 };
 
 // Serves until Ctrl+C, SIGTERM or (on Windows) the console window closing,

@@ -8,6 +8,11 @@
 #include "run.h"
 
 #if defined(_WIN32)
+#include "double_click.h"
+#include "launch.h"
+#endif
+
+#if defined(_WIN32)
 #include <windows.h>
 
 namespace {
@@ -31,6 +36,12 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<const char*> pointers;
   for (const std::string& arg : args) pointers.push_back(arg.c_str());
   std::ios::sync_with_stdio(false);
+  // Players double-click the exe: a window that would print the summary and
+  // close at once is no use to them.
+  using vantrelo::report::Launch;
+  if (vantrelo::report::thisLaunch(argc) == Launch::kDoubleClick) {
+    return vantrelo::report::doubleClickReport(std::cout, std::cin);
+  }
   return vantrelo::report::runReport(argc, pointers.data(), std::cout,
                                      std::cerr);
 }
