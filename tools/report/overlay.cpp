@@ -15,7 +15,7 @@ namespace {
 // readable over any picture, and nothing but the card covers the stream.
 constexpr const char* kStyle = R"(
 html, body { margin: 0; background: transparent; }
-body { font-family: "Segoe UI", Arial, sans-serif; color: #ffffff;
+body { font-family: system-ui, sans-serif; color: #ffffff;
   text-shadow: 0 2px 3px rgba(0, 0, 0, 0.8); }
 .card { display: inline-block; margin: 8px; padding: 10px 18px 14px;
   background: rgba(10, 14, 20, 0.55); border-radius: 12px; }
