@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "chart.h"
-#include "insights_chart.h"
+#include "outputs/chart.h"
+#include "outputs/insights_chart.h"
 #include "report_test_util.h"
 #include "support.h"
 

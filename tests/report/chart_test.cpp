@@ -1,7 +1,7 @@
 // The rating chart's SVG: what is drawn, what is not, where sessions are
 // marked, and that odd titles and long logs cannot break it. How it looks is
 // browser_test's part.
-#include "chart.h"
+#include "outputs/chart.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "figures/summary.h"
 #include "report_test_util.h"
-#include "summary.h"
 #include "support.h"
 
 namespace {

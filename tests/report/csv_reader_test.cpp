@@ -1,6 +1,6 @@
 // The CSV reader: RFC 4180 records, line ends, the leniency old logs need,
 // lines too long to keep, and starting over after a bad record.
-#include "csv_reader.h"
+#include "read/csv_reader.h"
 
 #include <gtest/gtest.h>
 

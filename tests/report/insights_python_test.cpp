@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "insights.h"
+#include "figures/insights.h"
 #include "support.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The win-rate tables: which group each match lands in, when a table shows a
 // pattern, and the sentence it then gets.
-#include "insights.h"
+#include "figures/insights.h"
 
 #include <gtest/gtest.h>
 

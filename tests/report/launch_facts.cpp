@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "launch.h"
+#include "windows/launch.h"
 
 // 1000 for a double-click, plus 100 when standard output is a console, plus
 // the processes on the console (at most 99).

@@ -19,9 +19,9 @@
 #include <thread>
 #include <vector>
 
-#include "launch.h"
 #include "report_test_util.h"
 #include "support.h"
+#include "windows/launch.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The stream overlay: which session the card shows at a given moment, what
 // it takes from a player's log, how it is drawn and which player's card
 // /overlay shows; and the served page beside the written one.
-#include "overlay.h"
+#include "outputs/overlay.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "html.h"
-#include "log_time.h"
+#include "outputs/html.h"
+#include "read/log_time.h"
 #include "report_test_util.h"
 #include "support.h"
 

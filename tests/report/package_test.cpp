@@ -8,10 +8,10 @@
 #include <set>
 #include <string>
 
-#include "launch.h"
 #include "report_test_util.h"
 #include "support.h"
 #include "win_process.h"
+#include "windows/launch.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <sstream>
 
-#include "log_time.h"
+#include "read/log_time.h"
 #include "run.h"
 #include "support.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "collect.h"
-#include "filter.h"
-#include "read_log.h"
-#include "summary.h"
+#include "figures/collect.h"
+#include "figures/summary.h"
+#include "read/filter.h"
+#include "read/read_log.h"
 
 namespace reporttest {
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "log_time.h"
+#include "read/log_time.h"
 #include "report_test_util.h"
 #include "serve_test_util.h"
 #include "support.h"

@@ -16,11 +16,11 @@
 #include <thread>
 #include <vector>
 
-#include "serve.h"
+#include "read/shared_read.h"
+#include "serve/serve.h"
+#include "serve/watch.h"
 #include "serve_test_util.h"
-#include "shared_read.h"
 #include "support.h"
-#include "watch.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "serve.h"
+#include "serve/serve.h"
 #include "serve_test_util.h"
 
 namespace {

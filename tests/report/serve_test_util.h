@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "serve.h"
+#include "serve/serve.h"
 
 namespace servetest {
 

@@ -2,7 +2,7 @@
 // writer appends while the file is open, and the file renamed and removed
 // while it is open and once it has been read. On Windows the rename fails for
 // a reader without delete sharing, as std::ifstream is there.
-#include "shared_read.h"
+#include "read/shared_read.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Reading logs into matches, and the figures, streaks, sessions and filters
 // computed from them.
-#include "summary.h"
+#include "figures/summary.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "collect.h"
-#include "filter.h"
-#include "log_time.h"
-#include "read_log.h"
+#include "figures/collect.h"
+#include "read/filter.h"
+#include "read/log_time.h"
+#include "read/read_log.h"
 #include "report_test_util.h"
 #include "support.h"
 

@@ -1,7 +1,7 @@
 // The watcher behind --serve, one check at a time: which changes to a logs'
 // folder and to named files bring a rebuild and which do not, a rebuild that
 // fails being retried and reported once, and skipped rows shown once.
-#include "watch.h"
+#include "serve/watch.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "problems_once.h"
+#include "serve/problems_once.h"
 #include "support.h"
 
 namespace {

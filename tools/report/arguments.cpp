@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "log_time.h"
+#include "read/log_time.h"
 
 namespace vantrelo::report {
 

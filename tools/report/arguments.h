@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "filter.h"
+#include "read/filter.h"
 
 namespace vantrelo::report {
 

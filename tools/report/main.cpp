@@ -8,8 +8,8 @@
 #include "run.h"
 
 #if defined(_WIN32)
-#include "double_click.h"
-#include "launch.h"
+#include "windows/double_click.h"
+#include "windows/launch.h"
 #endif
 
 #if defined(_WIN32)

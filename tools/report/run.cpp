@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "arguments.h"
-#include "chart.h"
-#include "collect.h"
-#include "find_logs.h"
-#include "format.h"
-#include "html.h"
-#include "json_output.h"
-#include "live.h"
+#include "figures/collect.h"
 #include "log_files.h"
-#include "text_output.h"
-#include "utf8.h"
+#include "outputs/chart.h"
+#include "outputs/format.h"
+#include "outputs/html.h"
+#include "outputs/json_output.h"
+#include "outputs/text_output.h"
+#include "read/find_logs.h"
+#include "serve/live.h"
+#include "text/utf8.h"
 
 namespace vantrelo::report {
 

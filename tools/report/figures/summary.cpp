@@ -1,0 +1,144 @@
+// Figures, streaks, sessions and ratings built match by match.
+#include "figures/summary.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace vantrelo::report {
+
+namespace {
+
+bool sameSession(const std::optional<LocalTime>& previous,
+                 const std::optional<LocalTime>& place,
+                 std::chrono::minutes gap) {
+  if (!previous || !place) return previous == place;
+  // Clocks can be set back; a jump either way is a gap.
+  const auto apart =
+      *place >= *previous ? *place - *previous : *previous - *place;
+  return apart < gap;
+}
+
+}  // namespace
+
+void Figures::addRating(std::int32_t value) {
+  if (!rating) {
+    rating = RatingRange{value, value, value};
+  } else {
+    rating->last = value;
+    rating->peak = std::max(rating->peak, value);
+  }
+}
+
+const PlaylistSummary& Summary::playlist(std::int32_t id) const {
+  for (const PlaylistSummary& p : playlists) {
+    if (p.id == id) return p;
+  }
+  throw std::out_of_range("no playlist " + std::to_string(id));
+}
+
+SummaryBuilder::Playlist& SummaryBuilder::playlistOf(std::int32_t id) {
+  const auto [at, added] = playlists_.try_emplace(id);
+  Playlist& playlist = at->second;
+  if (added) {
+    playlist.summary.id = id;
+    playlist.summary.ranked = false;
+    const auto earlier = earlierRating_.find(id);
+    if (earlier != earlierRating_.end()) playlist.lastRating = earlier->second;
+  }
+  return playlist;
+}
+
+void SummaryBuilder::closeSession() {
+  for (const RatingChange& change : session_.ratings) {
+    playlists_[change.playlistId].inSession.reset();
+  }
+  summary_.sessions.push_back(std::move(session_));
+  session_ = Session{};
+}
+
+void SummaryBuilder::addToSession(const Match& match, Playlist& playlist) {
+  if (session_.matches > 0 && !sameSession(previousPlace_, match.place, gap_)) {
+    closeSession();
+  }
+  previousPlace_ = match.place;
+  if (session_.matches == 0) {
+    // Room for every playlist's change at once: one allocation a session.
+    session_.ratings.reserve(playlists_.size());
+    session_.firstMatch = added_;
+    session_.start = session_.end = match.place;
+  } else if (match.place && session_.start) {
+    session_.start = std::min(*session_.start, *match.place);
+    session_.end = std::max(*session_.end, *match.place);
+  }
+  insights_.add(match.time, match.win, session_.matches == 0);
+  ++session_.matches;
+  session_.wins += match.win ? 1u : 0u;
+  session_.streak.add(match.win);
+  constexpr unsigned kKept = (1u << Session::kRecent) - 1;
+  session_.recentWins = static_cast<std::uint16_t>(
+      ((unsigned{session_.recentWins} << 1u) | (match.win ? 1u : 0u)) & kKept);
+  if (match.rating == kNoRating) return;
+  if (!playlist.inSession) {
+    playlist.inSession = session_.ratings.size();
+    const std::int32_t from =
+        playlist.lastRating != kNoRating ? playlist.lastRating : match.rating;
+    session_.ratings.push_back({match.playlistId, from, match.rating});
+  } else {
+    session_.ratings[*playlist.inSession].to = match.rating;
+  }
+  playlist.lastRating = match.rating;
+}
+
+void SummaryBuilder::add(const Match& match) {
+  Playlist& playlist = playlistOf(match.playlistId);
+  PlaylistSummary& summary = playlist.summary;
+  summary.figures.add(match);
+  summary.ranked = summary.ranked || match.ranked;
+  if (!match.playlistTitle.empty() && summary.name != match.playlistTitle) {
+    summary.name = match.playlistTitle;
+  }
+  // The overall figures are the playlists' added up at the end; only the
+  // streak needs the order.
+  summary_.overall.streak.add(match.win);
+  if (match.time) {
+    summary_.firstTime = summary_.firstTime
+                             ? std::min(*summary_.firstTime, *match.time)
+                             : *match.time;
+    summary_.lastTime = summary_.lastTime
+                            ? std::max(*summary_.lastTime, *match.time)
+                            : *match.time;
+  }
+  addToSession(match, playlist);
+  if (keepRatings_ && match.rating != kNoRating) {
+    summary_.ratings.push_back(
+        {static_cast<std::uint32_t>(added_), match.rating, match.playlistId});
+  }
+  ++added_;
+}
+
+void SummaryBuilder::addEarlier(const Match& match) {
+  if (match.rating != kNoRating) {
+    earlierRating_[match.playlistId] = match.rating;
+  }
+}
+
+Summary SummaryBuilder::finish(std::uint64_t skippedRows) {
+  if (session_.matches > 0) closeSession();
+  Summary summary = std::move(summary_);
+  summary.skippedRows = skippedRows;
+  summary.insights = insights_.finish();
+  for (auto& [id, playlist] : playlists_) {
+    PlaylistSummary& each = playlist.summary;
+    if (each.name.empty()) each.name = "Playlist " + std::to_string(id);
+    summary.overall.addCounts(each.figures);
+    summary.playlists.push_back(std::move(each));
+  }
+  // Most played first; playlists_ gave them in order of id.
+  std::stable_sort(summary.playlists.begin(), summary.playlists.end(),
+                   [](const PlaylistSummary& a, const PlaylistSummary& b) {
+                     return a.figures.matches > b.figures.matches;
+                   });
+  return summary;
+}
+
+}  // namespace vantrelo::report

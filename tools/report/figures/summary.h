@@ -1,0 +1,186 @@
+// The figures a report shows, summed in one pass over the kept matches: per
+// playlist and overall, the current streak, the sessions the matches fall
+// into, the ratings read along the way, and the win-rate tables.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "figures/insights.h"
+#include "read/log_time.h"
+#include "read/read_log.h"
+
+namespace vantrelo::report {
+
+struct RatingRange {
+  std::int32_t first;
+  std::int32_t last;
+  std::int32_t peak;
+  std::int64_t change() const {
+    return static_cast<std::int64_t>(last) - first;
+  }
+};
+
+// The run of equal results that the latest match belongs to, and the
+// longest runs of wins and of losses.
+struct Streak {
+  bool win = false;
+  std::uint64_t length = 0;  // 0: no matches
+  std::uint64_t longestWins = 0;
+  std::uint64_t longestLosses = 0;
+
+  void add(bool won) {
+    if (length > 0 && win == won) {
+      ++length;
+    } else {
+      win = won;
+      length = 1;
+    }
+    std::uint64_t& longest = won ? longestWins : longestLosses;
+    longest = std::max(longest, length);
+  }
+};
+
+// What is counted per playlist: matches, wins and each statistic summed.
+struct Counts {
+  std::uint64_t matches = 0;
+  std::uint64_t wins = 0;
+  std::uint64_t mvps = 0;
+  std::int64_t goals = 0;
+  std::int64_t assists = 0;
+  std::int64_t saves = 0;
+  std::int64_t shots = 0;
+  std::int64_t demos = 0;
+
+  void addCounts(const Counts& other) {
+    matches += other.matches;
+    wins += other.wins;
+    mvps += other.mvps;
+    goals += other.goals;
+    assists += other.assists;
+    saves += other.saves;
+    shots += other.shots;
+    demos += other.demos;
+  }
+};
+
+struct Figures : Counts {
+  std::optional<RatingRange> rating;  // none: no rating read
+  Streak streak;
+
+  std::uint64_t losses() const { return matches - wins; }
+  // Counts the match in, with its rating.
+  void add(const Match& match) {
+    addCounts({.matches = 1,
+               .wins = match.win ? 1u : 0u,
+               .mvps = match.mvp ? 1u : 0u,
+               .goals = match.goals,
+               .assists = match.assists,
+               .saves = match.saves,
+               .shots = match.shots,
+               .demos = match.demos});
+    streak.add(match.win);
+    if (match.rating != kNoRating) addRating(match.rating);
+  }
+
+ private:
+  void addRating(std::int32_t value);
+};
+
+struct PlaylistSummary {
+  std::int32_t id;
+  std::string name;  // the latest non-empty title, or "Playlist <id>"
+  bool ranked;       // any of its rows was ranked
+  Figures figures;
+};
+
+// A playlist's rating over one session: from the rating after the last match
+// before the session (or, with none before, after the session's first match)
+// to the rating after its last match in the session.
+struct RatingChange {
+  std::int32_t playlistId;
+  std::int32_t from;
+  std::int32_t to;
+  std::int64_t change() const { return static_cast<std::int64_t>(to) - from; }
+};
+
+struct Session {
+  std::uint64_t firstMatch = 0;  // the number of matches before it
+  // The earliest and latest place in time of its matches; none when no
+  // match of it has one.
+  std::optional<LocalTime> start;
+  std::optional<LocalTime> end;
+  std::uint64_t matches = 0;
+  std::uint64_t wins = 0;
+  std::vector<RatingChange> ratings;  // in order of first rating
+  // For the stream overlay: the run the session's latest match ends, and
+  // its latest results (min(matches, kRecent) of them), the latest in bit 0.
+  Streak streak;
+  static constexpr unsigned kRecent = 10;
+  std::uint16_t recentWins = 0;
+  std::uint64_t losses() const { return matches - wins; }
+};
+
+// A rating read after a match, with the number of matches before it.
+struct RatingPoint {
+  std::uint32_t number;
+  std::int32_t rating;
+  std::int32_t playlistId;
+};
+
+struct Summary {
+  // Of the matches with a time of their own.
+  std::optional<LocalTime> firstTime;
+  std::optional<LocalTime> lastTime;
+  std::uint64_t skippedRows = 0;
+  std::vector<PlaylistSummary> playlists;  // most played first, then by id
+  Figures overall;                         // without a rating
+  // Oldest first; a deque, as a long log has many and each is added once.
+  std::deque<Session> sessions;
+  std::vector<RatingPoint> ratings;  // when asked for
+  Insights insights;
+
+  // The playlist of that id; every id a session or point names is here.
+  const PlaylistSummary& playlist(std::int32_t id) const;
+};
+
+// Builds a Summary from matches given in order of place in time. Matches
+// less than `gap` apart share a session.
+class SummaryBuilder {
+ public:
+  SummaryBuilder(std::chrono::minutes gap, bool keepRatings)
+      : gap_(gap), keepRatings_(keepRatings) {}
+  void add(const Match& match);
+  // A match from before the period summarised (--since): not counted, but
+  // its rating is where the first session's change in its playlist starts.
+  void addEarlier(const Match& match);
+  Summary finish(std::uint64_t skippedRows);
+
+ private:
+  struct Playlist {
+    PlaylistSummary summary;
+    std::int32_t lastRating = kNoRating;
+    std::optional<std::size_t> inSession;  // its change in the session
+  };
+  Playlist& playlistOf(std::int32_t id);
+  void addToSession(const Match& match, Playlist& playlist);
+  void closeSession();
+
+  std::chrono::minutes gap_;
+  bool keepRatings_;
+  Summary summary_;
+  std::map<std::int32_t, Playlist> playlists_;
+  std::map<std::int32_t, std::int32_t> earlierRating_;
+  Session session_;
+  InsightsBuilder insights_;
+  std::optional<LocalTime> previousPlace_;
+  std::uint64_t added_ = 0;
+};
+
+}  // namespace vantrelo::report

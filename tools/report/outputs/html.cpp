@@ -1,0 +1,208 @@
+// The HTML page: a small style sheet that lets the tables scroll and the
+// chart shrink on a phone, and each player's figures as the text report has
+// them, with the chart inline. Cells carry data-field names so that what a
+// browser shows can be checked against the JSON.
+#include "outputs/html.h"
+
+#include <algorithm>
+
+#include "outputs/chart.h"
+#include "outputs/format.h"
+#include "outputs/insights_chart.h"
+#include "outputs/markup.h"
+
+namespace vantrelo::report {
+
+namespace {
+
+constexpr const char* kStyle = R"(
+body { margin: 0; font-family: sans-serif; color: #1a1a1a; background: #f6f6f6; }
+main { max-width: 1000px; margin: 0 auto; padding: 12px; }
+h1 { font-size: 1.5em; margin: 0.4em 0; }
+section.player { background: #ffffff; border: 1px solid #dddddd;
+  border-radius: 6px; padding: 4px 14px 14px; margin: 14px 0; }
+h2 { font-size: 1.3em; } h3 { font-size: 1.05em; margin: 1.2em 0 0.4em; }
+.files { color: #555555; font-size: 0.85em; overflow-wrap: anywhere; }
+.record { font-size: 1.1em; }
+figure { margin: 0; overflow-x: auto; }
+figure svg { width: 100%; min-width: 600px; height: auto; display: block; }
+.scroll { overflow-x: auto; }
+table { border-collapse: collapse; font-size: 0.9em; white-space: nowrap; }
+th, td { padding: 3px 6px; text-align: right; border-bottom: 1px solid #eeeeee; }
+td[data-field="ratings"] { text-align: left; }
+th:first-child, td:first-child { text-align: left; }
+thead th { border-bottom: 2px solid #cccccc; }
+.win { color: #00643c; } .loss { color: #a03000; }
+.insights { display: grid; gap: 12px;
+  grid-template-columns: repeat(auto-fit, minmax(min(100%, 420px), 1fr)); }
+.insights figure svg { min-width: 0; }
+figcaption { font-weight: bold; margin: 0.4em 0; }
+.verdict { margin: 0.3em 0 0; font-size: 0.95em; }
+)";
+
+std::string cell(const std::string& field, const std::string& text) {
+  return "<td data-field=\"" + field + "\">" + escapeMarkup(text) + "</td>";
+}
+
+std::string ratingCells(const Figures& f) {
+  if (!f.rating)
+    return cell("rating-first", "-") + cell("rating-last", "-") +
+           cell("rating-change", "") + cell("rating-peak", "-");
+  return cell("rating-first", std::to_string(f.rating->first)) +
+         cell("rating-last", std::to_string(f.rating->last)) +
+         cell("rating-change", signedChange(f.rating->change())) +
+         cell("rating-peak", std::to_string(f.rating->peak));
+}
+
+std::string figuresCells(const Figures& f) {
+  return cell("matches", std::to_string(f.matches)) +
+         cell("wins", std::to_string(f.wins)) +
+         cell("losses", std::to_string(f.losses())) +
+         cell("win-rate", winPercent(f.wins, f.matches)) +
+         cell("goals", perMatch(f.goals, f.matches)) +
+         cell("assists", perMatch(f.assists, f.matches)) +
+         cell("saves", perMatch(f.saves, f.matches)) +
+         cell("shots", perMatch(f.shots, f.matches)) +
+         cell("demos", perMatch(f.demos, f.matches)) +
+         cell("mvps", std::to_string(f.mvps)) + ratingCells(f) +
+         cell("streak", streakText(f.streak));
+}
+
+std::string playlistTable(const Summary& summary) {
+  std::string out =
+      "<div class=\"scroll\"><table class=\"playlists\"><thead><tr>"
+      "<th>Playlist</th><th>Matches</th><th>W</th><th>L</th><th>Win %</th>"
+      "<th>Goals</th><th>Assists</th><th>Saves</th><th>Shots</th>"
+      "<th>Demos</th><th>MVPs</th><th>First rating</th><th>Last</th>"
+      "<th>Change</th><th>Peak</th><th>Streak</th></tr></thead><tbody>\n";
+  for (const PlaylistSummary& playlist : summary.playlists) {
+    out += "<tr data-playlist=\"" + std::to_string(playlist.id) + "\"><td>" +
+           escapeMarkup(playlist.name) + "</td>" +
+           figuresCells(playlist.figures) + "</tr>\n";
+  }
+  out += "<tr data-playlist=\"all\"><td>All playlists</td>" +
+         figuresCells(summary.overall) + "</tr>\n";
+  return out +
+         "</tbody></table></div>\n<p class=\"files\">Goals to demos: per "
+         "match. Rating: the first and last read, the change, the peak.</p>\n";
+}
+
+std::string sessionsTable(const Summary& summary) {
+  constexpr std::size_t kShown = 10;
+  const std::size_t shown = std::min(kShown, summary.sessions.size());
+  std::string out = "<h3>Recent sessions</h3>\n";
+  out +=
+      "<div class=\"scroll\"><table class=\"sessions\"><thead><tr><th>When</th>"
+      "<th>Matches</th><th>W–L</th><th>Rating</th></tr></thead><tbody>\n";
+  for (std::size_t i = 0; i < shown; ++i) {
+    const Session& session = summary.sessions[summary.sessions.size() - 1 - i];
+    std::string ratings;
+    for (const RatingChange& change : session.ratings) {
+      if (!ratings.empty()) ratings += "<br>";
+      ratings += escapeMarkup(summary.playlist(change.playlistId).name) + " " +
+                 std::to_string(change.from) + " → " +
+                 std::to_string(change.to) + " (" +
+                 signedChange(change.change()) + ")";
+    }
+    out += "<tr>" + cell("when", sessionWhen(session)) +
+           cell("matches", std::to_string(session.matches)) +
+           cell("record", winLoss(session.wins, session.losses())) +
+           "<td data-field=\"ratings\">" + (ratings.empty() ? "-" : ratings) +
+           "</td></tr>\n";
+  }
+  out += "</tbody></table></div>\n";
+  if (summary.sessions.size() > shown) {
+    out += "<p class=\"files\">" +
+           plural(summary.sessions.size(), "session", "sessions") +
+           " in all; the latest " + std::to_string(shown) + " shown.</p>\n";
+  }
+  return out;
+}
+
+std::string streaks(const Figures& overall) {
+  const Streak& s = overall.streak;
+  return "<h3>Streaks</h3>\n<p data-field=\"streaks\">Now: <strong class=\"" +
+         std::string(s.win ? "win" : "loss") + "\">" +
+         plural(s.length, s.win ? "win" : "loss", s.win ? "wins" : "losses") +
+         " in a row</strong>. Longest: " +
+         plural(s.longestWins, "win", "wins") + " in a row, " +
+         plural(s.longestLosses, "loss", "losses") + " in a row.</p>\n";
+}
+
+std::string insightsSection(const Summary& summary) {
+  const Figures& overall = summary.overall;
+  const double rate =
+      static_cast<double>(overall.wins) / static_cast<double>(overall.matches);
+  std::string out = "<section class=\"insights\" data-field=\"insights\">\n";
+  for (const InsightTable* table : summary.insights.tables()) {
+    out += "<figure class=\"insight\"" + attr("data-insight", table->name) +
+           ">\n<figcaption>" + escapeMarkup(insightTitle(*table)) +
+           "</figcaption>\n";
+    if (!table->groups.empty()) {
+      out += insightChartSvg(*table, rate);
+    }
+    out += "<p class=\"verdict\">" + escapeMarkup(table->verdict) +
+           "</p>\n</figure>\n";
+  }
+  return "<h3>Insights</h3>\n<p class=\"files\">Win rate by what came "
+         "before and when. Bar: the win rate; whisker: its 95% range; dashed "
+         "line: your win rate over all these matches. Grey: fewer than " +
+         std::to_string(kMinTestedMatches) + " matches, " +
+         std::string(kTooSmallToWeigh) + ".</p>\n" + out +
+         "</section>\n<p class=\"files\">" + escapeMarkup(kWhatAPatternMeans) +
+         "</p>\n";
+}
+
+std::string playerSection(const PlayerReport& player) {
+  const Summary& summary = player.summary;
+  const std::string name = playerName(player);
+  std::string out = "<section class=\"player\"";
+  if (player.steamId) {
+    out += " data-steam-id=\"" + std::to_string(*player.steamId) + "\"";
+  }
+  out += ">\n<h2>" + escapeMarkup(name) + "</h2>\n<p class=\"files\">";
+  for (std::size_t i = 0; i < player.files.size(); ++i) {
+    out += (i > 0 ? ", " : "") + escapeMarkup(player.files[i]);
+  }
+  out += "</p>\n";
+  const Figures& overall = summary.overall;
+  if (overall.matches == 0) {
+    std::string none = noMatches(summary);
+    none.pop_back();  // its line end
+    return out + "<p class=\"record\">" + escapeMarkup(none) +
+           "</p>\n</section>\n";
+  }
+  out += "<p class=\"record\" data-field=\"record\">" +
+         escapeMarkup(overview(summary)) + ": <strong>" +
+         plural(overall.wins, "win", "wins") + ", " +
+         plural(overall.losses(), "loss", "losses") + "</strong> (" +
+         winPercent(overall.wins, overall.matches) + " won)</p>\n";
+  out += "<figure class=\"chart\">\n" +
+         ratingChartSvg(summary, "Rating by match") + "</figure>\n";
+  out += "<h3>Playlists</h3>\n" + playlistTable(summary);
+  out += streaks(overall);
+  out += insightsSection(summary);
+  out += sessionsTable(summary);
+  return out + "</section>\n";
+}
+
+}  // namespace
+
+std::string reportHtml(const std::vector<PlayerReport>& players,
+                       const PageAdditions& additions) {
+  std::string page =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, "
+      "initial-scale=1\">\n<title>Vantrelo match report</title>\n<style>";
+  page += kStyle;
+  page += "</style>\n" + additions.head +
+          "</head>\n<body>\n<main>\n<h1>Vantrelo match report</h1>\n";
+  if (players.empty()) {
+    page += "<p class=\"record\" data-field=\"record\">No matches yet.</p>\n";
+  }
+  for (const PlayerReport& player : players) page += playerSection(player);
+  page += "</main>\n" + additions.body + "</body>\n</html>\n";
+  return page;
+}
+
+}  // namespace vantrelo::report

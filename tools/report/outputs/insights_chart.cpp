@@ -1,0 +1,79 @@
+// The bars drawn by hand: one row per group, a scale from 0 to 100% below,
+// and a dashed line at the overall win rate.
+#include "outputs/insights_chart.h"
+
+#include "outputs/format.h"
+#include "outputs/markup.h"
+
+namespace vantrelo::report {
+
+namespace {
+
+constexpr double kWidth = 480;
+constexpr double kLabelEnd = 134;  // labels end here, right-aligned
+constexpr double kPlotLeft = 142;
+constexpr double kPlotRight = 428;
+constexpr double kRow = 26;
+constexpr double kTop = 8;
+
+double xOf(double rate) { return kPlotLeft + rate * (kPlotRight - kPlotLeft); }
+
+std::string groupRow(const InsightGroup& g, double y) {
+  const bool small = g.tooSmallToWeigh();
+  const std::string colour = small ? "#bbbbbb" : std::string(kInsightBarColour);
+  const std::string ink = small ? "#888888" : "#1a1a1a";
+  const double middle = y + kRow / 2;
+  std::string svg = "<g class=\"group" + std::string(small ? " small" : "") +
+                    "\"" + attr("data-group", g.label) + ">";
+  svg += "<text" + attr("x", kLabelEnd) + attr("y", middle + 4) +
+         " text-anchor=\"end\"" + attr("fill", ink) + ">" +
+         escapeMarkup(g.label) + "</text>";
+  svg += "<rect" + attr("x", kPlotLeft) + attr("y", y + 5) +
+         attr("width", xOf(g.rate) - kPlotLeft) + attr("height", kRow - 10) +
+         attr("fill", colour) + "/>";
+  // The whisker: the 95% range, with short ends.
+  const double low = xOf(g.interval.low);
+  const double high = xOf(g.interval.high);
+  svg += "<path" +
+         attr("d", "M" + fixed(low, 1) + " " + fixed(middle, 1) + "H" +
+                       fixed(high, 1) + "M" + fixed(low, 1) + " " +
+                       fixed(middle - 5, 1) + "v10M" + fixed(high, 1) + " " +
+                       fixed(middle - 5, 1) + "v10") +
+         " stroke=\"#1a1a1a\" stroke-width=\"1.2\" fill=\"none\"/>";
+  svg += "<text" + attr("x", kPlotRight + 8) + attr("y", middle + 4) +
+         attr("fill", ink) + ">" + fixed(100 * g.rate, 0) + "%</text>";
+  return svg + "</g>\n";
+}
+
+}  // namespace
+
+std::string insightChartSvg(const InsightTable& table, double overallRate) {
+  const double plotBottom =
+      kTop + kRow * static_cast<double>(table.groups.size());
+  const double height = plotBottom + 24;
+  std::string svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\"" +
+      attr("viewBox", "0 0 " + fixed(kWidth, 0) + " " + fixed(height, 0)) +
+      " font-family=\"sans-serif\" font-size=\"14\" "
+      "role=\"img\">\n<title>" +
+      escapeMarkup(insightTitle(table)) + "</title>\n";
+  for (const double tick : {0.0, 0.5, 1.0}) {
+    svg += "<line" + attr("x1", xOf(tick)) + attr("y1", kTop) +
+           attr("x2", xOf(tick)) + attr("y2", plotBottom) +
+           " stroke=\"#e4e4e4\"/>\n<text" + attr("x", xOf(tick)) +
+           attr("y", plotBottom + 16) +
+           " text-anchor=\"middle\" fill=\"#555555\">" + fixed(100 * tick, 0) +
+           "%</text>\n";
+  }
+  for (std::size_t i = 0; i < table.groups.size(); ++i) {
+    svg += groupRow(table.groups[i], kTop + kRow * static_cast<double>(i));
+  }
+  svg += "<line class=\"overall\"" + attr("x1", xOf(overallRate)) +
+         attr("y1", kTop - 4) + attr("x2", xOf(overallRate)) +
+         attr("y2", plotBottom + 2) +
+         " stroke=\"#1a1a1a\" stroke-width=\"1.5\" "
+         "stroke-dasharray=\"4 3\"/>\n";
+  return svg + "</svg>\n";
+}
+
+}  // namespace vantrelo::report

@@ -1,0 +1,148 @@
+// JSON through nlohmann's to_json for the figure types; ordered_json keeps
+// the keys in the order written here.
+#include "outputs/json_output.h"
+
+#include "read/log_time.h"
+
+namespace vantrelo::report {
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+Json timeJson(const std::optional<LocalTime>& time) {
+  return time ? Json(formatDateTime(*time)) : Json(nullptr);
+}
+
+Json perMatchJson(const Counts& c) {
+  if (c.matches == 0) return nullptr;
+  const auto each = [&](std::int64_t total) {
+    return static_cast<double>(total) / static_cast<double>(c.matches);
+  };
+  return {{"goals", each(c.goals)},
+          {"assists", each(c.assists)},
+          {"saves", each(c.saves)},
+          {"shots", each(c.shots)},
+          {"demos", each(c.demos)}};
+}
+
+Json sessionJson(const Summary& summary, const Session& session) {
+  Json ratings = Json::array();
+  for (const RatingChange& change : session.ratings) {
+    ratings.push_back({{"playlist_id", change.playlistId},
+                       {"playlist", summary.playlist(change.playlistId).name},
+                       {"from", change.from},
+                       {"to", change.to},
+                       {"change", change.change()}});
+  }
+  return {{"start", timeJson(session.start)}, {"end", timeJson(session.end)},
+          {"matches", session.matches},       {"wins", session.wins},
+          {"losses", session.losses()},       {"ratings", std::move(ratings)}};
+}
+
+Json summaryJson(const Summary& summary, bool withSessions) {
+  Json j;
+  j["matches"] = summary.overall.matches;
+  j["skipped_rows"] = summary.skippedRows;
+  j["first_match"] = timeJson(summary.firstTime);
+  j["last_match"] = timeJson(summary.lastTime);
+  j["latest_session"] = summary.sessions.empty()
+                            ? Json(nullptr)
+                            : sessionJson(summary, summary.sessions.back());
+  j["playlists"] = summary.playlists;
+  j["overall"] = summary.overall;
+  Json insights;
+  for (const InsightTable* table : summary.insights.tables()) {
+    insights[std::string(table->name)] = *table;
+  }
+  j["insights"] = std::move(insights);
+  if (withSessions) {
+    Json sessions = Json::array();
+    for (const Session& session : summary.sessions) {
+      sessions.push_back(sessionJson(summary, session));
+    }
+    j["sessions"] = std::move(sessions);
+  }
+  return j;
+}
+
+}  // namespace
+
+void to_json(Json& j, const RatingRange& r) {
+  j = {{"first", r.first},
+       {"last", r.last},
+       {"change", r.change()},
+       {"peak", r.peak}};
+}
+
+void to_json(Json& j, const Streak& s) {
+  if (s.length == 0) {
+    j = nullptr;
+    return;
+  }
+  j = {{"result", s.win ? "win" : "loss"},
+       {"length", s.length},
+       {"longest_wins", s.longestWins},
+       {"longest_losses", s.longestLosses}};
+}
+
+void to_json(Json& j, const Figures& f) {
+  j["matches"] = f.matches;
+  j["wins"] = f.wins;
+  j["losses"] = f.losses();
+  j["win_rate"] =
+      f.matches == 0
+          ? Json(nullptr)
+          : Json(static_cast<double>(f.wins) / static_cast<double>(f.matches));
+  j["goals"] = f.goals;
+  j["assists"] = f.assists;
+  j["saves"] = f.saves;
+  j["shots"] = f.shots;
+  j["demos"] = f.demos;
+  j["per_match"] = perMatchJson(f);
+  j["mvps"] = f.mvps;
+  j["rating"] = f.rating ? Json(*f.rating) : Json(nullptr);
+  j["streak"] = f.streak;
+}
+
+void to_json(Json& j, const PlaylistSummary& p) {
+  j = {{"id", p.id}, {"name", p.name}, {"ranked", p.ranked}};
+  j.update(Json(p.figures));
+}
+
+void to_json(Json& j, const InsightGroup& g) {
+  j = {{"group", g.label},      {"matches", g.matches},
+       {"wins", g.wins},        {"win_rate", g.rate},
+       {"low", g.interval.low}, {"high", g.interval.high}};
+}
+
+void to_json(Json& j, const InsightTable& t) {
+  j = {{"groups", t.groups},
+       {"chi2", t.chi2},
+       {"df", t.df},
+       {"pattern", t.pattern},
+       {"finding", t.finding ? Json(*t.finding) : Json(nullptr)}};
+}
+
+nlohmann::ordered_json playersJson(const std::vector<PlayerReport>& players,
+                                   std::chrono::minutes gap,
+                                   bool withSessions) {
+  Json list = Json::array();
+  for (const PlayerReport& player : players) {
+    // A string: a Steam ID is past the integers a double holds exactly, and
+    // scripts in some languages read every JSON number as one.
+    Json p = {
+        {"steam_id", player.steamId ? Json(std::to_string(*player.steamId))
+                                    : Json(nullptr)},
+        {"files", player.files}};
+    p.update(summaryJson(player.summary, withSessions));
+    list.push_back(std::move(p));
+  }
+  return {{"gap_minutes", gap.count()}, {"players", std::move(list)}};
+}
+
+std::string jsonText(const nlohmann::ordered_json& json) {
+  return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace vantrelo::report

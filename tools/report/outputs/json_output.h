@@ -1,0 +1,30 @@
+// The figures as JSON for scripts: every player, their files and figures.
+#pragma once
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "figures/collect.h"
+
+namespace vantrelo::report {
+
+// The figure types as the JSON shows them, for nlohmann's conversions.
+void to_json(nlohmann::ordered_json& j, const RatingRange& r);
+void to_json(nlohmann::ordered_json& j, const Streak& s);  // null when none
+void to_json(nlohmann::ordered_json& j, const Figures& f);
+void to_json(nlohmann::ordered_json& j, const PlaylistSummary& p);
+void to_json(nlohmann::ordered_json& j, const InsightGroup& g);
+void to_json(nlohmann::ordered_json& j, const InsightTable& t);
+
+// {"gap_minutes", "players": [each player's steam_id, files and figures]};
+// each player's "sessions" only when `withSessions`.
+nlohmann::ordered_json playersJson(const std::vector<PlayerReport>& players,
+                                   std::chrono::minutes gap, bool withSessions);
+
+// The document as text; text that is no UTF-8 cannot reach it, and would be
+// replaced rather than stop the dump.
+std::string jsonText(const nlohmann::ordered_json& json);
+
+}  // namespace vantrelo::report

@@ -1,0 +1,43 @@
+// Markup escaping and attributes.
+#include "outputs/markup.h"
+
+#include "outputs/format.h"
+
+namespace vantrelo::report {
+
+std::string escapeMarkup(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
+    }
+  }
+  return out;
+}
+
+std::string attr(std::string_view name, std::string_view value) {
+  return " " + std::string(name) + "=\"" + escapeMarkup(value) + "\"";
+}
+
+std::string attr(std::string_view name, double value) {
+  return attr(name, fixed(value, 1));
+}
+
+}  // namespace vantrelo::report

@@ -1,0 +1,131 @@
+// The overlay card: the latest session taken from the summary once per read,
+// the "current session" rule applied at each render, and the markup, styled
+// to be read over a game's picture.
+#include "outputs/overlay.h"
+
+#include "outputs/format.h"
+#include "outputs/live_script.h"
+#include "outputs/markup.h"
+
+namespace vantrelo::report {
+
+namespace {
+
+// Light text with a shadow on a translucent card, over a transparent page:
+// readable over any picture, and nothing but the card covers the stream.
+constexpr const char* kStyle = R"(
+html, body { margin: 0; background: transparent; }
+body { font-family: system-ui, sans-serif; color: #ffffff;
+  text-shadow: 0 2px 3px rgba(0, 0, 0, 0.8); }
+.card { display: inline-block; margin: 8px; padding: 10px 18px 14px;
+  background: rgba(10, 14, 20, 0.55); border-radius: 12px; }
+.head { font-size: 22px; letter-spacing: 0.08em; text-transform: uppercase;
+  opacity: 0.85; }
+.record { font-size: 64px; font-weight: bold; line-height: 1.1; }
+.streak { font-size: 36px; margin-left: 0.4em; }
+.ratings { font-size: 28px; }
+.marks { margin-top: 8px; display: flex; gap: 6px; min-height: 34px; }
+.mark { width: 34px; height: 34px; border-radius: 6px; font-size: 22px;
+  font-weight: bold; text-align: center; line-height: 34px; text-shadow: none; }
+.mark.win { background: #1f9d55; } .mark.loss { background: #c0392b; }
+.up { color: #7dffb0; } .down { color: #ff9b8a; }
+)";
+
+std::string changeClass(std::int64_t change) {
+  return change > 0 ? "up" : change < 0 ? "down" : "same";
+}
+
+std::string ratingsMarkup(const Card& card) {
+  std::string out = "<div class=\"ratings\">";
+  for (const Card::Rating& rating : card.ratings) {
+    out += "<div data-field=\"rating\">" + escapeMarkup(rating.playlist) +
+           " <strong class=\"" + changeClass(rating.change) + "\">" +
+           signedChange(rating.change) + "</strong></div>";
+  }
+  return out + "</div>\n";
+}
+
+std::string marksMarkup(const Card& card) {
+  std::string out = "<div class=\"marks\" data-field=\"marks\">";
+  for (const bool won : card.recent) {
+    out += won ? "<span class=\"mark win\">W</span>"
+               : "<span class=\"mark loss\">L</span>";
+  }
+  return out + "</div>\n";
+}
+
+}  // namespace
+
+CardSource cardSource(const PlayerReport& player) {
+  const Summary& summary = player.summary;
+  CardSource source;
+  source.steamId = player.steamId;
+  source.lastMatch = summary.lastTime;
+  if (summary.sessions.empty()) return source;
+  const Session& latest = summary.sessions.back();
+  source.sessionEnd = latest.end;
+  Card& card = source.session;
+  card.wins = latest.wins;
+  card.losses = latest.losses();
+  card.streak = latest.streak;
+  for (const RatingChange& change : latest.ratings) {
+    const PlaylistSummary& playlist = summary.playlist(change.playlistId);
+    if (playlist.ranked)
+      card.ratings.push_back({playlist.name, change.change()});
+  }
+  const auto kept = std::min<std::uint64_t>(latest.matches, Session::kRecent);
+  for (std::uint64_t i = kept; i-- > 0;) {
+    card.recent.push_back(((latest.recentWins >> i) & 1u) != 0);
+  }
+  return source;
+}
+
+bool sessionCurrent(const CardSource& source, LocalTime now,
+                    std::chrono::minutes gap) {
+  return source.sessionEnd && now - *source.sessionEnd < gap;
+}
+
+Card currentCard(const CardSource& source, LocalTime now,
+                 std::chrono::minutes gap) {
+  return sessionCurrent(source, now, gap) ? source.session : Card{};
+}
+
+std::string overlayHtml(const Card& card, const std::string& script) {
+  std::string out =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<title>Vantrelo overlay</title>\n";
+  out += kNoIcon;
+  out += "<style>" + std::string(kStyle) + "</style>\n</head>\n<body>\n";
+  out +=
+      "<div id=\"card\" class=\"card\">\n<div class=\"head\">Session</div>\n"
+      "<div class=\"record\"><span data-field=\"record\">" +
+      winLoss(card.wins, card.losses) + "</span>";
+  if (card.streak.length > 0) {
+    out += "<span class=\"streak " +
+           std::string(card.streak.win ? "up" : "down") +
+           "\" data-field=\"streak\">" + streakText(card.streak) + "</span>";
+  }
+  out += "</div>\n" + ratingsMarkup(card) + marksMarkup(card) + "</div>\n";
+  return out + script + "</body>\n</html>\n";
+}
+
+Overlays overlays(const std::vector<CardSource>& sources, LocalTime now,
+                  std::chrono::minutes gap, const std::string& script) {
+  Overlays result;
+  const CardSource* latest = nullptr;
+  for (const CardSource& source : sources) {
+    if (source.steamId) {
+      result.bySteamId[*source.steamId] =
+          overlayHtml(currentCard(source, now, gap), script);
+    }
+    // nullopt sorts first: a player with a time beats one without.
+    if (latest == nullptr || source.lastMatch > latest->lastMatch) {
+      latest = &source;
+    }
+  }
+  result.latest =
+      overlayHtml(latest ? currentCard(*latest, now, gap) : Card{}, script);
+  return result;
+}
+
+}  // namespace vantrelo::report

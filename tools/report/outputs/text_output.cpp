@@ -1,0 +1,239 @@
+// The summary and the sessions as aligned text tables.
+#include "outputs/text_output.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <vector>
+
+#include "outputs/format.h"
+#include "text/utf8.h"
+
+namespace vantrelo::report {
+
+namespace {
+
+std::string padLeft(const std::string& text, std::size_t width) {
+  const std::size_t have = textWidth(text);
+  return have >= width ? text : std::string(width - have, ' ') + text;
+}
+
+std::string padRight(const std::string& text, std::size_t width) {
+  const std::size_t have = textWidth(text);
+  return have >= width ? text : text + std::string(width - have, ' ');
+}
+
+enum class Align { kLeft, kRight };
+using Rows = std::vector<std::vector<std::string>>;
+
+// Rows of cells under a header row, columns two spaces apart, no trailing
+// blanks.
+std::string table(const Rows& rows, const std::vector<Align>& align) {
+  std::vector<std::size_t> width(align.size(), 0);
+  for (const auto& row : rows) {
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      width[c] = std::max(width[c], textWidth(row[c]));
+    }
+  }
+  std::string out;
+  for (const auto& row : rows) {
+    std::string line;
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      if (c > 0) line += "  ";
+      line += align[c] == Align::kRight ? padLeft(row[c], width[c])
+                                        : padRight(row[c], width[c]);
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    out += line + "\n";
+  }
+  return out;
+}
+
+// "from → to  change" cells, their parts lined up down a column.
+class RatingCells {
+ public:
+  void add(std::int64_t from, std::int64_t to, std::int64_t change) {
+    rows_.push_back(
+        {std::to_string(from), std::to_string(to), signedChange(change)});
+    for (std::size_t i = 0; i < 3; ++i) {
+      width_[i] = std::max(width_[i], rows_.back()[i].size());
+    }
+  }
+  std::string cell(std::size_t row) const {
+    const auto& r = rows_[row];
+    return padLeft(r[0], width_[0]) + " → " + padLeft(r[1], width_[1]) + "  " +
+           padLeft(r[2], width_[2]);
+  }
+
+ private:
+  std::vector<std::array<std::string, 3>> rows_;
+  std::array<std::size_t, 3> width_{};
+};
+
+// "Name  from → to  change" for each rating change of the sessions, names
+// and figures lined up across all of them.
+std::vector<std::string> ratingLines(const Summary& summary,
+                                     const auto& sessions) {
+  RatingCells cells;
+  std::size_t nameWidth = 0;
+  for (const Session& session : sessions) {
+    for (const RatingChange& change : session.ratings) {
+      cells.add(change.from, change.to, change.change());
+      nameWidth = std::max(nameWidth,
+                           textWidth(summary.playlist(change.playlistId).name));
+    }
+  }
+  std::vector<std::string> lines;
+  for (const Session& session : sessions) {
+    for (const RatingChange& change : session.ratings) {
+      lines.push_back(
+          padRight(summary.playlist(change.playlistId).name, nameWidth) + "  " +
+          cells.cell(lines.size()));
+    }
+  }
+  return lines;
+}
+
+std::string latestSession(const Summary& summary) {
+  const Session& latest = summary.sessions.back();
+  std::string out = "Latest session: " + sessionWhen(latest) + ", " +
+                    plural(latest.matches, "match", "matches") + ", " +
+                    winLoss(latest.wins, latest.losses()) + "\n";
+  for (const std::string& line :
+       ratingLines(summary, std::span<const Session>(&latest, 1))) {
+    out += "  " + line + "\n";
+  }
+  return out;
+}
+
+std::vector<std::string> figuresRow(const std::string& name, const Figures& f,
+                                    std::string rating) {
+  return {name,
+          std::to_string(f.matches),
+          std::to_string(f.wins),
+          std::to_string(f.losses()),
+          winPercent(f.wins, f.matches),
+          perMatch(f.goals, f.matches),
+          perMatch(f.assists, f.matches),
+          perMatch(f.saves, f.matches),
+          perMatch(f.shots, f.matches),
+          perMatch(f.demos, f.matches),
+          std::to_string(f.mvps),
+          std::move(rating),
+          f.rating ? std::to_string(f.rating->peak) : "-",
+          streakText(f.streak)};
+}
+
+std::string playlistTable(const Summary& summary) {
+  RatingCells ratings;
+  for (const PlaylistSummary& playlist : summary.playlists) {
+    if (const auto& r = playlist.figures.rating) {
+      ratings.add(r->first, r->last, r->change());
+    }
+  }
+  Rows rows = {{"Playlist", "Matches", "W", "L", "Win %", "Goals", "Assists",
+                "Saves", "Shots", "Demos", "MVPs", "Rating", "Peak", "Streak"}};
+  std::size_t rated = 0;
+  for (const PlaylistSummary& playlist : summary.playlists) {
+    const Figures& f = playlist.figures;
+    rows.push_back(
+        figuresRow(playlist.name, f, f.rating ? ratings.cell(rated++) : "-"));
+  }
+  rows.push_back(figuresRow("All playlists", summary.overall, "-"));
+  using A = Align;
+  return table(rows, {A::kLeft, A::kRight, A::kRight, A::kRight, A::kRight,
+                      A::kRight, A::kRight, A::kRight, A::kRight, A::kRight,
+                      A::kRight, A::kLeft, A::kRight, A::kLeft});
+}
+
+// `text` in lines of at most `width` columns, broken at spaces.
+std::string wrapped(std::string_view text, std::size_t width) {
+  std::string out;
+  std::size_t line = 0;
+  while (!text.empty()) {
+    const std::size_t space = text.find(' ');
+    const std::string_view word = text.substr(0, space);
+    if (line > 0 && line + 1 + textWidth(word) > width) {
+      out += '\n';
+      line = 0;
+    } else if (line > 0) {
+      out += ' ';
+      ++line;
+    }
+    out += word;
+    line += textWidth(word);
+    text.remove_prefix(space == std::string_view::npos ? text.size()
+                                                       : space + 1);
+  }
+  return out + "\n";
+}
+
+std::string insightTableText(const InsightTable& insight) {
+  Rows rows;
+  for (const InsightGroup& g : insight.groups) {
+    rows.push_back(
+        {std::string(g.label), winLoss(g.wins, g.matches - g.wins),
+         winPercent(g.wins, g.matches), intervalText(g.interval),
+         g.tooSmallToWeigh() ? std::string(kTooSmallToWeigh) : std::string()});
+  }
+  std::string out = insightTitle(insight) + "\n";
+  using A = Align;
+  const std::string lines =
+      table(rows, {A::kLeft, A::kRight, A::kRight, A::kRight, A::kLeft});
+  for (std::size_t at = 0; at < lines.size();) {
+    const std::size_t end = lines.find('\n', at) + 1;
+    out += "  " + lines.substr(at, end - at);
+    at = end;
+  }
+  return out + "  " + insight.verdict + "\n";
+}
+
+// The four win-rate tables, each with what it shows, and what a pattern
+// means.
+std::string insightsText(const Insights& insights) {
+  std::string out =
+      "\nInsights: win rate by what came before and when (W–L, win %, "
+      "95% range)\n";
+  for (const InsightTable* insight : insights.tables()) {
+    out += "\n" + insightTableText(*insight);
+  }
+  return out + "\n" + wrapped(kWhatAPatternMeans, 78);
+}
+
+}  // namespace
+
+std::string summaryText(const Summary& summary) {
+  if (summary.overall.matches == 0) return noMatches(summary);
+  return overview(summary) + "\n\n" + latestSession(summary) + "\n" +
+         playlistTable(summary) +
+         "\nGoals, assists, saves, shots, demos: per match. Rating: first → "
+         "last read, change.\nStreak: the current run of wins (W) or losses "
+         "(L).\n" +
+         insightsText(summary.insights);
+}
+
+std::string sessionsText(const Summary& summary, std::chrono::minutes gap) {
+  if (summary.sessions.empty()) return noMatches(summary);
+  std::string out = overview(summary) + "\n\n";
+  out += plural(summary.sessions.size(), "session", "sessions") +
+         " (a gap of " +
+         plural(static_cast<std::uint64_t>(gap.count()), "minute", "minutes") +
+         " or more starts a new one)\n\n";
+  // The rating changes of all sessions line up as one column.
+  const std::vector<std::string> ratings =
+      ratingLines(summary, summary.sessions);
+  Rows rows = {{"When", "Matches", "W–L", "Rating"}};
+  std::size_t next = 0;
+  for (const Session& session : summary.sessions) {
+    rows.push_back({sessionWhen(session), std::to_string(session.matches),
+                    winLoss(session.wins, session.losses()),
+                    session.ratings.empty() ? "-" : ratings[next++]});
+    for (std::size_t i = 1; i < session.ratings.size(); ++i) {
+      rows.push_back({"", "", "", ratings[next++]});
+    }
+  }
+  return out + table(rows, {Align::kLeft, Align::kRight, Align::kRight,
+                            Align::kLeft});
+}
+
+}  // namespace vantrelo::report

@@ -1,0 +1,472 @@
+// The --serve HTTP server over Boost.Beast: one io thread, one session per
+// connection, every request checked (Host, method, body, path, query) before
+// the content is asked for anything.
+#include "serve/serve.h"
+
+// Boost 1.74's Asio uses std::exchange without including <utility>.
+#include <utility>
+//
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <charconv>
+#include <csignal>
+#include <list>
+#include <mutex>
+#include <string_view>
+
+#if defined(_WIN32)
+#include <windows.h>
+
+#include <condition_variable>
+#endif
+
+namespace vantrelo::report {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+// Long enough for a browser's next request on a kept-alive connection; a
+// connection that stalls longer is dropped.
+constexpr std::chrono::seconds kIdleLimit{30};
+// What a refused request's unread body may still send before the
+// connection is closed (closing on unread bytes would reset the connection
+// and could lose the reply).
+constexpr std::chrono::seconds kDrainLimit{5};
+constexpr std::size_t kDrainBytes = std::size_t{1} << 20;
+
+using Request = http::request<http::empty_body>;
+
+struct Answer {
+  http::status status = http::status::ok;
+  std::string contentType = "text/plain; charset=utf-8";
+  std::string body;
+  bool allowHeader = false;  // "Allow: GET, HEAD", with 405
+};
+
+Answer failure(http::status status, std::string body) {
+  Answer answer;
+  answer.status = status;
+  answer.body = std::move(body) + "\n";
+  return answer;
+}
+
+// DNS rebinding: a page from another site that resolves its own name to
+// 127.0.0.1 sends that name in Host, so only our own names pass.
+bool hostAllowed(const Request& request, std::uint16_t port) {
+  if (request.count(http::field::host) != 1) return false;
+  const beast::string_view host = request[http::field::host];
+  const std::string suffix = ":" + std::to_string(port);
+  return beast::iequals(host, "127.0.0.1" + suffix) ||
+         beast::iequals(host, "localhost" + suffix);
+}
+
+std::optional<Route> routeOf(std::string_view path) {
+  if (path == "/") return Route::kPage;
+  if (path == "/overlay") return Route::kOverlay;
+  if (path == "/report.json") return Route::kReportJson;
+  return std::nullopt;
+}
+
+std::optional<std::uint64_t> steamIdOf(std::string_view text) {
+  std::uint64_t id = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, id);
+  if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+  return id;
+}
+
+// Parameters other than steam_id are ignored; a steam_id that is not one
+// Steam ID is an error, never passed on.
+std::optional<Query> queryOf(std::string_view text) {
+  Query query;
+  bool seen = false;
+  while (!text.empty()) {
+    const std::size_t amp = text.find('&');
+    const std::string_view pair = text.substr(0, amp);
+    text = amp == std::string_view::npos ? "" : text.substr(amp + 1);
+    const std::size_t eq = pair.find('=');
+    if (pair.substr(0, eq) != "steam_id") continue;
+    if (seen || eq == std::string_view::npos) return std::nullopt;
+    seen = true;
+    query.steamId = steamIdOf(pair.substr(eq + 1));
+    if (!query.steamId) return std::nullopt;
+  }
+  return query;
+}
+
+bool hasBody(const http::request_parser<http::empty_body>& parser) {
+  return parser.chunked() || parser.content_length().value_or(0) > 0;
+}
+
+Answer contentAnswer(Route route, const Query& query, const Content& content) {
+  std::optional<Reply> reply;
+  try {
+    reply = content.answer(route, query);
+  } catch (const std::exception&) {
+    return failure(http::status::internal_server_error, "Internal error");
+  }
+  if (!reply) return failure(http::status::not_found, "Not found");
+  Answer answer;
+  answer.contentType = std::move(reply->contentType);
+  answer.body = std::move(reply->body);
+  return answer;
+}
+
+// The order matters: Host first, so a request from a rebinding page learns
+// nothing, not even which paths exist.
+Answer answerFor(const http::request_parser<http::empty_body>& parser,
+                 std::uint16_t port, const Content& content) {
+  const Request& request = parser.get();
+  if (!hostAllowed(request, port)) {
+    return failure(http::status::forbidden, "Forbidden");
+  }
+  if (request.method() != http::verb::get &&
+      request.method() != http::verb::head) {
+    Answer answer =
+        failure(http::status::method_not_allowed, "Method not allowed");
+    answer.allowHeader = true;
+    return answer;
+  }
+  if (hasBody(parser)) {
+    return failure(http::status::payload_too_large, "No request body allowed");
+  }
+  const std::string_view target(request.target().data(),
+                                request.target().size());
+  const std::size_t mark = target.find('?');
+  const std::optional<Route> route = routeOf(target.substr(0, mark));
+  if (!route) return failure(http::status::not_found, "Not found");
+  const std::optional<Query> query =
+      queryOf(mark == std::string_view::npos ? "" : target.substr(mark + 1));
+  if (!query) {
+    return failure(http::status::bad_request,
+                   "steam_id must be a Steam ID in decimal");
+  }
+  return contentAnswer(*route, *query, content);
+}
+
+template <class Body>
+void setHeaders(http::response<Body>& response, const Answer& answer,
+                bool keepAlive) {
+  response.set(http::field::content_type, answer.contentType);
+  response.set(http::field::cache_control, "no-store");
+  response.set("X-Content-Type-Options", "nosniff");
+  if (answer.allowHeader) response.set(http::field::allow, "GET, HEAD");
+  response.keep_alive(keepAlive);
+}
+
+// The content requests are answered from, swapped whole under a lock; a
+// request keeps the one it started with.
+class Published {
+ public:
+  explicit Published(std::shared_ptr<const Content> content)
+      : content_(std::move(content)) {}
+  std::shared_ptr<const Content> get() const {
+    const std::lock_guard lock(mutex_);
+    return content_;
+  }
+  void set(std::shared_ptr<const Content> content) {
+    const std::lock_guard lock(mutex_);
+    content_.swap(content);
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::shared_ptr<const Content> content_;
+};
+
+// One connection: requests read header only (a body is never read), each
+// answered before the next is read.
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(tcp::socket socket, std::uint16_t port, const Published& published)
+      : stream_(std::move(socket)), port_(port), published_(published) {}
+
+  void readHeader() {
+    parser_.emplace();
+    stream_.expires_after(kIdleLimit);
+    http::async_read_header(
+        stream_, buffer_, *parser_,
+        [self = shared_from_this()](beast::error_code error, std::size_t) {
+          self->onHeader(error);
+        });
+  }
+
+ private:
+  void onHeader(beast::error_code error) {
+    if (error == http::error::end_of_stream) {
+      stream_.socket().shutdown(tcp::socket::shutdown_send, error);
+      return;
+    }
+    if (error &&
+        error.category() ==
+            http::make_error_code(http::error::bad_target).category() &&
+        error != http::error::partial_message) {
+      send(failure(http::status::bad_request, "Bad request"), false, false, 11);
+      return;
+    }
+    if (error) return;
+    const Request& request = parser_->get();
+    const std::shared_ptr<const Content> content = published_.get();
+    Answer answer = answerFor(*parser_, port_, *content);
+    // A body left unread cannot be skipped to find the next request.
+    const bool keepAlive = request.keep_alive() && !hasBody(*parser_);
+    send(std::move(answer), request.method() == http::verb::head, keepAlive,
+         request.version());
+  }
+
+  void send(Answer answer, bool head, bool keepAlive, unsigned version) {
+    if (head) {
+      auto response = std::make_shared<http::response<http::empty_body>>(
+          answer.status, version);
+      setHeaders(*response, answer, keepAlive);
+      response->content_length(answer.body.size());
+      write(std::move(response), keepAlive);
+    } else {
+      auto response = std::make_shared<http::response<http::string_body>>(
+          answer.status, version, std::move(answer.body));
+      setHeaders(*response, answer, keepAlive);
+      response->prepare_payload();
+      write(std::move(response), keepAlive);
+    }
+  }
+
+  template <class Message>
+  void write(std::shared_ptr<Message> response, bool keepAlive) {
+    stream_.expires_after(kIdleLimit);
+    http::async_write(stream_, *response,
+                      [self = shared_from_this(), response, keepAlive](
+                          beast::error_code error, std::size_t) {
+                        if (error) return;
+                        if (keepAlive) {
+                          self->readHeader();
+                        } else {
+                          self->closeAfterDrain();
+                        }
+                      });
+  }
+
+  // Stops sending, then reads what the client still sends until it closes,
+  // within limits, so its unread bytes do not reset the connection under
+  // the reply.
+  void closeAfterDrain() {
+    beast::error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    stream_.expires_after(kDrainLimit);
+    drain_.resize(4096);
+    drain();
+  }
+  void drain() {
+    stream_.async_read_some(
+        asio::buffer(drain_),
+        [self = shared_from_this()](beast::error_code error, std::size_t n) {
+          self->drained_ += n;
+          if (!error && self->drained_ < kDrainBytes) self->drain();
+        });
+  }
+
+  beast::tcp_stream stream_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::empty_body>> parser_;
+  std::vector<char> drain_;
+  std::size_t drained_ = 0;
+  std::uint16_t port_;
+  const Published& published_;
+};
+
+#if defined(_WIN32)
+// Closing the console window, logging off and shutting down reach a console
+// program only through a handler, which runs on a thread of its own.
+std::mutex consoleMutex;
+std::condition_variable consoleDone;
+asio::io_context* consoleServing = nullptr;
+
+BOOL WINAPI onConsoleEvent(DWORD event) {
+  std::unique_lock lock(consoleMutex);
+  if (consoleServing == nullptr) return FALSE;
+  consoleServing->stop();
+  if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT ||
+      event == CTRL_SHUTDOWN_EVENT) {
+    // The system ends the process when this returns: let run() end first.
+    consoleDone.wait_for(lock, std::chrono::seconds(4),
+                         [] { return consoleServing == nullptr; });
+  }
+  return TRUE;
+}
+
+// Stops `io` on console events while it lives.
+class ConsoleStop {
+ public:
+  explicit ConsoleStop(asio::io_context* io) : active_(io != nullptr) {
+    if (!active_) return;
+    const std::lock_guard lock(consoleMutex);
+    consoleServing = io;
+    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+  }
+  ConsoleStop(const ConsoleStop&) = delete;
+  ConsoleStop& operator=(const ConsoleStop&) = delete;
+  ~ConsoleStop() {
+    if (!active_) return;
+    const std::lock_guard lock(consoleMutex);
+    consoleServing = nullptr;
+    SetConsoleCtrlHandler(onConsoleEvent, FALSE);
+    consoleDone.notify_all();
+  }
+
+ private:
+  bool active_;
+};
+#else
+struct ConsoleStop {
+  explicit ConsoleStop(asio::io_context*) {}
+};
+#endif
+
+// A port another socket holds must fail here on every system: Windows would
+// let a socket share a port unless it asks for exclusive use, and Linux's
+// SO_REUSEADDR only lets it bind over connections left in TIME_WAIT (a
+// restart right after a stop), never over a listener. SO_REUSEPORT would.
+void listenOn(tcp::acceptor& acceptor, std::uint16_t port) {
+  const tcp::endpoint endpoint(asio::ip::address_v4::loopback(), port);
+  acceptor.open(endpoint.protocol());
+#if defined(_WIN32)
+  acceptor.set_option(
+      asio::detail::socket_option::boolean<SOL_SOCKET, SO_EXCLUSIVEADDRUSE>(
+          true));
+#else
+  acceptor.set_option(tcp::acceptor::reuse_address(true));
+#endif
+  beast::error_code error;
+  acceptor.bind(endpoint, error);
+  if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
+  if (error == asio::error::address_in_use ||
+      error == asio::error::access_denied) {
+    throw PortError(port);
+  }
+  if (error) {
+    throw boost::system::system_error(
+        error, "cannot listen on 127.0.0.1:" + std::to_string(port));
+  }
+}
+
+}  // namespace
+
+PortError::PortError(std::uint16_t port)
+    : std::runtime_error("port " + std::to_string(port) +
+                         " is in use or reserved by another program; choose "
+                         "another with --port"),
+      port_(port) {}
+
+std::optional<Reply> Pages::answer(Route route, const Query& query) const {
+  switch (route) {
+    case Route::kPage:
+      return Reply{"text/html; charset=utf-8", page};
+    case Route::kReportJson:
+      return Reply{"application/json", json};
+    case Route::kOverlay:
+      if (!query.steamId) return Reply{"text/html; charset=utf-8", overlay};
+      if (const auto found = overlays.find(*query.steamId);
+          found != overlays.end()) {
+        return Reply{"text/html; charset=utf-8", found->second};
+      }
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+struct Server::Impl {
+  explicit Impl(std::shared_ptr<const Content> content)
+      : published(std::move(content)) {}
+
+  // First, so it goes last: the sessions its handlers still own close their
+  // sockets while its services are there.
+  asio::io_context io{1};
+  tcp::acceptor acceptor{io};
+  asio::steady_timer acceptRetry{io};
+  std::uint16_t port = 0;
+  Published published;
+  std::list<asio::steady_timer> timers;  // touched on the io thread only
+  bool ran = false;
+
+  void accept();
+  void schedule(asio::steady_timer& timer, std::chrono::milliseconds period,
+                std::shared_ptr<std::function<void()>> task);
+};
+
+void Server::Impl::accept() {
+  acceptor.async_accept([this](beast::error_code error, tcp::socket socket) {
+    if (error == asio::error::operation_aborted) return;
+    if (!error) {
+      std::make_shared<Session>(std::move(socket), port, published)
+          ->readHeader();
+      accept();
+      return;
+    }
+    // Out of descriptors, say: waiting beats spinning on the same error.
+    acceptRetry.expires_after(std::chrono::seconds(1));
+    acceptRetry.async_wait([this](beast::error_code waited) {
+      if (!waited) accept();
+    });
+  });
+}
+
+void Server::Impl::schedule(asio::steady_timer& timer,
+                            std::chrono::milliseconds period,
+                            std::shared_ptr<std::function<void()>> task) {
+  timer.expires_after(period);
+  timer.async_wait([this, &timer, period, task](beast::error_code error) {
+    if (error) return;
+    (*task)();
+    schedule(timer, period, task);
+  });
+}
+
+Server::Server(std::uint16_t port, std::shared_ptr<const Content> content)
+    : impl_(std::make_unique<Impl>(std::move(content))) {
+  listenOn(impl_->acceptor, port);
+  impl_->port = impl_->acceptor.local_endpoint().port();
+}
+
+Server::~Server() = default;
+
+std::uint16_t Server::port() const { return impl_->port; }
+
+void Server::publish(std::shared_ptr<const Content> content) {
+  impl_->published.set(std::move(content));
+}
+
+void Server::every(std::chrono::milliseconds period,
+                   std::function<void()> task) {
+  auto shared = std::make_shared<std::function<void()>>(std::move(task));
+  asio::post(impl_->io, [impl = impl_.get(), period, shared] {
+    impl->schedule(impl->timers.emplace_back(impl->io), period, shared);
+  });
+}
+
+void Server::run(Signals signals) {
+  if (impl_->ran) throw std::logic_error("Server::run called twice");
+  impl_->ran = true;
+  const bool stopOnSignals = signals == Signals::kStop;
+  asio::signal_set stopSignals(impl_->io);
+  if (stopOnSignals) {
+    stopSignals.add(SIGINT);
+    stopSignals.add(SIGTERM);
+    stopSignals.async_wait([impl = impl_.get()](beast::error_code error, int) {
+      if (!error) impl->io.stop();
+    });
+  }
+  const ConsoleStop console(stopOnSignals ? &impl_->io : nullptr);
+  impl_->accept();
+  impl_->io.run();
+}
+
+void Server::stop() { impl_->io.stop(); }
+
+}  // namespace vantrelo::report

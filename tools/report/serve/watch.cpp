@@ -1,0 +1,97 @@
+// The change detector behind --serve: a signature of the watched files from
+// directory listings and file metadata only, never their bytes.
+#include "serve/watch.h"
+
+#include <algorithm>
+#include <exception>
+#include <system_error>
+#include <utility>
+
+#include "log_files.h"
+
+namespace vantrelo::report {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string nameText(const fs::path& name) {
+  const std::u8string text = name.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+// nullopt when the path vanished or cannot be looked at just now.
+std::optional<Seen> lookAtFile(const fs::path& path) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (error || !fs::exists(status)) return std::nullopt;
+  Seen seen{path, true, 0, fs::last_write_time(path, error)};
+  if (error) return std::nullopt;
+  if (fs::is_regular_file(status)) {
+    seen.size = fs::file_size(path, error);
+    if (error) return std::nullopt;
+  }
+  return seen;
+}
+
+void lookInFolder(const fs::path& folder, Signature& signature) {
+  std::error_code error;
+  const bool exists = fs::is_directory(folder, error);
+  signature.push_back(Seen{folder, exists, 0, {}});
+  if (!exists) return;
+  Signature files;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    if (!logfiles::parseName(nameText(it->path().filename()))) continue;
+    if (auto seen = lookAtFile(it->path())) files.push_back(std::move(*seen));
+  }
+  // Listing order is the file system's; a sorted list compares equal
+  // whenever nothing changed.
+  std::sort(files.begin(), files.end(),
+            [](const Seen& a, const Seen& b) { return a.path < b.path; });
+  signature.insert(signature.end(), files.begin(), files.end());
+}
+
+}  // namespace
+
+Signature lookAt(const WatchList& list) {
+  Signature signature;
+  for (const fs::path& folder : list.folders) lookInFolder(folder, signature);
+  for (const fs::path& file : list.files) {
+    signature.push_back(lookAtFile(file).value_or(Seen{file, false, 0, {}}));
+  }
+  return signature;
+}
+
+Watcher::Watcher(WatchList list, Rebuild rebuild, Failed failed)
+    : list_(std::move(list)),
+      rebuild_(std::move(rebuild)),
+      failed_(std::move(failed)) {}
+
+Watcher::Result Watcher::check() {
+  Signature now = lookAt(list_);
+  if (built_ && *built_ == now) {
+    lastFailure_.reset();
+    return Result::kUnchanged;
+  }
+  // The signature is taken before reading, so a change made during the
+  // rebuild differs from it and brings another rebuild.
+  std::string why;
+  try {
+    rebuild_();
+    built_ = std::move(now);
+    lastFailure_.reset();
+    return Result::kRebuilt;
+  } catch (const std::exception& e) {
+    why = e.what();
+  } catch (...) {
+    why = "unknown error";
+  }
+  if (lastFailure_ != why) {
+    lastFailure_ = why;
+    if (failed_) failed_(why);
+  }
+  return Result::kFailed;
+}
+
+}  // namespace vantrelo::report
