@@ -20,6 +20,7 @@
 
 #include "outputs/chart.h"
 #include "outputs/insights_chart.h"
+#include "outputs/palette.h"
 #include "report_test_util.h"
 #include "support.h"
 
@@ -231,18 +232,21 @@ TEST_F(PageInBrowser, DrawsTheChartAndFitsAPhone) {
     EXPECT_GT(colours.size(), 20u) << "a blank or nearly blank page";
     // The three ranked playlists' lines; the casual one has none.
     for (std::size_t s = 0; s < 3; ++s) {
-      EXPECT_TRUE(colours.count(colourOf(vantrelo::report::kSeriesColours[s])))
-          << "series colour " << vantrelo::report::kSeriesColours[s]
+      EXPECT_TRUE(colours.count(
+          colourOf(std::string(vantrelo::report::palette::kSeries[s]))))
+          << "series colour " << vantrelo::report::palette::kSeries[s]
           << " not drawn";
     }
-    EXPECT_FALSE(colours.count(colourOf(vantrelo::report::kSeriesColours[3])));
+    EXPECT_FALSE(colours.count(
+        colourOf(std::string(vantrelo::report::palette::kSeries[3]))));
   }
   // The win-rate bars, further down the page.
   const Image tall = decodePng(testsupport::readFileBytes("phone.png"));
   bool bars = false;
   for (unsigned y = 0; y < tall.height && !bars; ++y) {
     for (unsigned x = 0; x < tall.width && !bars; ++x) {
-      bars = tall.at(x, y) == colourOf(vantrelo::report::kInsightBarColour);
+      bars = tall.at(x, y) ==
+             colourOf(std::string(vantrelo::report::palette::kBar));
     }
   }
   EXPECT_TRUE(bars) << "no win-rate bar drawn";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "figures/summary.h"
+#include "outputs/palette.h"
 #include "report_test_util.h"
 #include "support.h"
 
@@ -55,11 +56,12 @@ TEST(Chart, OneLinePerRankedPlaylistWithARating) {
   EXPECT_NE(svg.find("Ranked Standard"), std::string::npos);
   EXPECT_NE(svg.find("Ranked Duel"), std::string::npos);
   EXPECT_EQ(svg.find("Casual"), std::string::npos);
-  for (const char* colour :
-       {kSeriesColours[0], kSeriesColours[1], kSeriesColours[2]}) {
-    EXPECT_NE(svg.find(std::string("fill=\"") + colour), std::string::npos);
+  for (const std::string_view colour :
+       {palette::kSeries[0], palette::kSeries[1], palette::kSeries[2]}) {
+    EXPECT_NE(svg.find("fill=\"" + std::string(colour)), std::string::npos);
   }
-  EXPECT_EQ(svg.find(std::string("\"") + kSeriesColours[3]), std::string::npos);
+  EXPECT_EQ(svg.find("\"" + std::string(palette::kSeries[3])),
+            std::string::npos);
   // Axes with titles, dates under the x axis.
   EXPECT_NE(svg.find("Rating (MMR)"), std::string::npos);
   EXPECT_NE(svg.find("matches in the order played"), std::string::npos);

@@ -56,6 +56,9 @@ std::string fileBytes(const fs::path& path, const std::string& name) {
 }
 
 std::unique_ptr<std::istream> openSource(const LogSource& source) {
+  // A log named on the command line must open itself: one that cannot is an
+  // error under the name the player gave, even where its pending files alone
+  // would give rows. The stream is only that check.
   if (source.given) {
     openFile(*source.given, pathText(*source.given));
   }

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "figures/insights.h"
@@ -58,17 +59,32 @@ struct Counts {
   std::int64_t shots = 0;
   std::int64_t demos = 0;
 
-  void addCounts(const Counts& other) {
-    matches += other.matches;
-    wins += other.wins;
-    mvps += other.mvps;
-    goals += other.goals;
-    assists += other.assists;
-    saves += other.saves;
-    shots += other.shots;
-    demos += other.demos;
-  }
+  void addCounts(const Counts& other);
 };
+
+// A statistic a match row holds and the report shows per match: its JSON
+// key, its column heading, and where a match and a sum keep it.
+struct Stat {
+  std::string_view key;
+  std::string_view heading;
+  std::int32_t Match::*inMatch;
+  std::int64_t Counts::*inCounts;
+};
+// In the order every table and the JSON show them.
+inline constexpr Stat kStats[] = {
+    {"goals", "Goals", &Match::goals, &Counts::goals},
+    {"assists", "Assists", &Match::assists, &Counts::assists},
+    {"saves", "Saves", &Match::saves, &Counts::saves},
+    {"shots", "Shots", &Match::shots, &Counts::shots},
+    {"demos", "Demos", &Match::demos, &Counts::demos},
+};
+
+inline void Counts::addCounts(const Counts& other) {
+  matches += other.matches;
+  wins += other.wins;
+  mvps += other.mvps;
+  for (const Stat& stat : kStats) this->*stat.inCounts += other.*stat.inCounts;
+}
 
 struct Figures : Counts {
   std::optional<RatingRange> rating;  // none: no rating read
@@ -77,14 +93,10 @@ struct Figures : Counts {
   std::uint64_t losses() const { return matches - wins; }
   // Counts the match in, with its rating.
   void add(const Match& match) {
-    addCounts({.matches = 1,
-               .wins = match.win ? 1u : 0u,
-               .mvps = match.mvp ? 1u : 0u,
-               .goals = match.goals,
-               .assists = match.assists,
-               .saves = match.saves,
-               .shots = match.shots,
-               .demos = match.demos});
+    Counts one{
+        .matches = 1, .wins = match.win ? 1u : 0u, .mvps = match.mvp ? 1u : 0u};
+    for (const Stat& stat : kStats) one.*stat.inCounts = match.*stat.inMatch;
+    addCounts(one);
     streak.add(match.win);
     if (match.rating != kNoRating) addRating(match.rating);
   }

@@ -10,6 +10,7 @@
 
 #include "outputs/format.h"
 #include "outputs/markup.h"
+#include "outputs/palette.h"
 #include "read/log_time.h"
 #include "text/utf8.h"
 
@@ -65,10 +66,10 @@ std::vector<Series> seriesOf(const Summary& summary) {
   for (const PlaylistSummary& playlist : summary.playlists) {
     if (!playlist.ranked || !playlist.figures.rating) continue;
     const std::size_t n = series.size();
-    const std::size_t colours = std::size(kSeriesColours);
+    const std::size_t colours = std::size(palette::kSeries);
     index[playlist.id] = n;
     series.push_back({playlist.name,
-                      kSeriesColours[n % colours],
+                      std::string(palette::kSeries[n % colours]),
                       n >= colours,
                       *playlist.figures.rating,
                       {}});
@@ -152,9 +153,9 @@ double legend(const std::vector<Series>& series, std::string& svg) {
     }
     svg += "<rect" + attr("x", x) + attr("y", y - 9) +
            " width=\"18\" height=\"10\"" + attr("fill", s.colour) + "/>\n";
-    svg += text(x + 24, y, " fill=\"#1a1a1a\"",
-                escapeMarkup(s.name) + "<tspan dx=\"8\" fill=\"#555555\">" +
-                    figures + "</tspan>");
+    svg += text(x + 24, y, attr("fill", palette::kInk),
+                escapeMarkup(s.name) + "<tspan dx=\"8\"" +
+                    attr("fill", palette::kMuted) + ">" + figures + "</tspan>");
     x += width + 18;
   }
   return y + 22;
@@ -163,9 +164,9 @@ double legend(const std::vector<Series>& series, std::string& svg) {
 std::string nothingToDraw(double top) {
   return "<rect" + attr("x", kLeft) + attr("y", top) +
          attr("width", kRight - kLeft) + attr("height", kBottom - top) +
-         " fill=\"none\" stroke=\"#999999\"/>\n" +
+         " fill=\"none\"" + attr("stroke", palette::kEmptyFrame) + "/>\n" +
          text((kLeft + kRight) / 2, (top + kBottom) / 2,
-              " text-anchor=\"middle\" fill=\"#555555\"",
+              " text-anchor=\"middle\"" + attr("fill", palette::kMuted),
               "No ranked match with a rating to chart");
 }
 
@@ -174,8 +175,10 @@ std::string grid(const Scale& s) {
   std::string svg;
   for (double r = s.y0; r <= s.y1 + s.step / 2; r += s.step) {
     svg += "<line" + attr("x1", kLeft) + attr("y1", s.y(r)) +
-           attr("x2", kRight) + attr("y2", s.y(r)) + " stroke=\"#e4e4e4\"/>\n";
-    svg += text(kLeft - 8, s.y(r) + 4, " text-anchor=\"end\" fill=\"#444444\"",
+           attr("x2", kRight) + attr("y2", s.y(r)) +
+           attr("stroke", palette::kGrid) + "/>\n";
+    svg += text(kLeft - 8, s.y(r) + 4,
+                " text-anchor=\"end\"" + attr("fill", palette::kAxisText),
                 std::to_string(static_cast<long long>(r)));
   }
   return svg;
@@ -184,12 +187,13 @@ std::string grid(const Scale& s) {
 std::string axes(const Scale& s, std::uint64_t matches) {
   const std::string frame = "M" + fixed(kLeft, 1) + " " + fixed(s.top, 1) +
                             "V" + fixed(kBottom, 1) + "H" + fixed(kRight, 1);
-  return "<path" + attr("d", frame) + " fill=\"none\" stroke=\"#333333\"/>\n" +
+  return "<path" + attr("d", frame) + " fill=\"none\"" +
+         attr("stroke", palette::kFrame) + "/>\n" +
          "<text transform=\"translate(20 " + fixed((s.top + kBottom) / 2, 1) +
-         ") rotate(-90)\" text-anchor=\"middle\" fill=\"#1a1a1a\">Rating "
-         "(MMR)</text>\n" +
+         ") rotate(-90)\" text-anchor=\"middle\"" +
+         attr("fill", palette::kInk) + ">Rating (MMR)</text>\n" +
          text((kLeft + kRight) / 2, kHeight - 14,
-              " text-anchor=\"middle\" fill=\"#1a1a1a\"",
+              " text-anchor=\"middle\"" + attr("fill", palette::kInk),
               std::to_string(matches) +
                   " matches in the order played; a dashed line starts a "
                   "session, dated below");
@@ -214,16 +218,17 @@ std::string sessionMarks(const Summary& summary, const Scale& s) {
     if (session.start && at - lastLabel >= 84) {
       // A date near the right edge ends at its line instead of starting.
       const bool end = at > kRight - 74;
-      svg += text(
-          at, kBottom + 18,
-          std::string(end ? " text-anchor=\"end\"" : "") + " fill=\"#444444\"",
-          formatDate(*session.start));
+      svg += text(at, kBottom + 18,
+                  std::string(end ? " text-anchor=\"end\"" : "") +
+                      attr("fill", palette::kAxisText),
+                  formatDate(*session.start));
       lastLabel = at;
     }
   }
   if (breaks.empty()) return svg;
   return svg + "<path class=\"sessions\"" + attr("d", breaks) +
-         " fill=\"none\" stroke=\"#b0b0b0\" stroke-dasharray=\"3 3\"/>\n";
+         " fill=\"none\"" + attr("stroke", palette::kSessionMark) +
+         " stroke-dasharray=\"3 3\"/>\n";
 }
 
 std::string seriesLine(const Series& series, const Scale& s) {
@@ -246,8 +251,8 @@ std::string seriesLine(const Series& series, const Scale& s) {
   const Point& last = series.points.back();
   return svg + "<circle" + attr("cx", s.x(last.number)) +
          attr("cy", s.y(last.rating)) + " r=\"4.5\"" +
-         attr("fill", series.colour) +
-         " stroke=\"#ffffff\" stroke-width=\"1.5\"/>\n";
+         attr("fill", series.colour) + attr("stroke", palette::kPaper) +
+         " stroke-width=\"1.5\"/>\n";
 }
 
 // The last rating at each line's end, placed apart from each other, top to
@@ -299,10 +304,12 @@ std::string ratingChartSvg(const Summary& summary, const std::string& heading,
                     "role=\"img\">\n<title>" +
                     escapeMarkup(heading) + "</title>\n";
   svg += "<rect" + attr("width", std::to_string(kWidth)) +
-         attr("height", std::to_string(kHeight)) + " fill=\"#ffffff\"/>\n";
-  svg +=
-      text(kLeft, 32, " font-size=\"20\" font-weight=\"bold\" fill=\"#1a1a1a\"",
-           escapeMarkup(heading));
+         attr("height", std::to_string(kHeight)) +
+         attr("fill", palette::kPaper) + "/>\n";
+  svg += text(
+      kLeft, 32,
+      " font-size=\"20\" font-weight=\"bold\"" + attr("fill", palette::kInk),
+      escapeMarkup(heading));
   const double top = legend(series, svg);
   if (series.empty()) return svg + nothingToDraw(top) + "</svg>\n";
   const Scale scale = scaleOf(summary, series, top);

@@ -10,11 +10,6 @@
 
 namespace vantrelo::report {
 
-// The colours of the lines, in the order the playlists are drawn (the
-// summary's order); they repeat, dashed, past the last.
-inline constexpr const char* kSeriesColours[] = {
-    "#0072b2", "#d55e00", "#009e73", "#cc79a7", "#e69f00", "#56b4e9"};
-
 // One chart as an <svg> element, `y` pixels down in the document it is put
 // in. Each ranked playlist (a playlist any of whose rows was ranked) with a
 // rating in summary.ratings gets a line.

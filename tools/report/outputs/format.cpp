@@ -1,6 +1,7 @@
 // The shared wording of figures.
 #include "outputs/format.h"
 
+#include <cctype>
 #include <charconv>
 #include <iterator>
 
@@ -9,6 +10,14 @@
 namespace vantrelo::report {
 
 namespace {
+
+// A heading as it reads inside a sentence: "Goals" -> "goals".
+std::string lowered(std::string_view heading) {
+  std::string out(heading);
+  for (char& c : out)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
 
 std::string skippedNote(const Summary& summary) {
   if (summary.skippedRows == 0) return {};
@@ -50,6 +59,19 @@ std::string plural(std::uint64_t count, const char* one, const char* many) {
 std::string streakText(const Streak& streak) {
   if (streak.length == 0) return "-";
   return (streak.win ? "W" : "L") + std::to_string(streak.length);
+}
+
+std::string statNames() {
+  std::string out;
+  for (const Stat& stat : kStats)
+    out +=
+        out.empty() ? std::string(stat.heading) : ", " + lowered(stat.heading);
+  return out;
+}
+
+std::string statRange() {
+  return std::string(std::begin(kStats)->heading) + " to " +
+         lowered(std::prev(std::end(kStats))->heading);
 }
 
 std::string winLoss(std::uint64_t wins, std::uint64_t losses) {

@@ -1,6 +1,6 @@
-// Figures as words and numbers, the same in the terminal, the JSON's
-// neighbours and the page: win rates, changes, counts, streaks, a session's
-// "when", and the line that sums a player up.
+// Figures as words and numbers, the same in the terminal, the page and the
+// overlay: win rates, changes, counts, streaks, a session's "when", and the
+// line that sums a player up.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,9 @@ std::string perMatch(std::int64_t total, std::uint64_t matches);    // "1.25"
 std::string signedChange(std::int64_t change);  // "+5", "0", "-3"
 std::string plural(std::uint64_t count, const char* one, const char* many);
 std::string streakText(const Streak& streak);  // "W3", "L1", "-"
+// The per-match statistics, as a footnote names them.
+std::string statNames();  // "Goals, assists, saves, shots, demos"
+std::string statRange();  // "Goals to demos"
 std::string winLoss(std::uint64_t wins, std::uint64_t losses);  // "3–1"
 
 // When a session was played: "2024-03-02 20:10–21:05", "2024-03-02 20:10"

@@ -10,35 +10,49 @@
 #include "outputs/format.h"
 #include "outputs/insights_chart.h"
 #include "outputs/markup.h"
+#include "outputs/palette.h"
 
 namespace vantrelo::report {
 
 namespace {
 
-constexpr const char* kStyle = R"(
-body { margin: 0; font-family: sans-serif; color: #1a1a1a; background: #f6f6f6; }
+std::string style() {
+  using namespace palette;
+  return R"(
+body { margin: 0; font-family: sans-serif; color: )" +
+         std::string(kInk) + R"(; background: )" + std::string(kBackground) +
+         R"(; }
 main { max-width: 1000px; margin: 0 auto; padding: 12px; }
 h1 { font-size: 1.5em; margin: 0.4em 0; }
-section.player { background: #ffffff; border: 1px solid #dddddd;
+section.player { background: )" +
+         std::string(kPaper) + R"(; border: 1px solid )" +
+         std::string(kBorder) + R"(;
   border-radius: 6px; padding: 4px 14px 14px; margin: 14px 0; }
 h2 { font-size: 1.3em; } h3 { font-size: 1.05em; margin: 1.2em 0 0.4em; }
-.files { color: #555555; font-size: 0.85em; overflow-wrap: anywhere; }
+.files, .note { color: )" +
+         std::string(kMuted) + R"(; font-size: 0.85em; }
+.files { overflow-wrap: anywhere; }
 .record { font-size: 1.1em; }
 figure { margin: 0; overflow-x: auto; }
 figure svg { width: 100%; min-width: 600px; height: auto; display: block; }
 .scroll { overflow-x: auto; }
 table { border-collapse: collapse; font-size: 0.9em; white-space: nowrap; }
-th, td { padding: 3px 6px; text-align: right; border-bottom: 1px solid #eeeeee; }
+th, td { padding: 3px 6px; text-align: right; border-bottom: 1px solid )" +
+         std::string(kRule) + R"(; }
 td[data-field="ratings"] { text-align: left; }
 th:first-child, td:first-child { text-align: left; }
-thead th { border-bottom: 2px solid #cccccc; }
-.win { color: #00643c; } .loss { color: #a03000; }
+thead th { border-bottom: 2px solid )" +
+         std::string(kHeadRule) + R"(; }
+.win { color: )" +
+         std::string(kWin) + R"(; } .loss { color: )" + std::string(kLoss) +
+         R"(; }
 .insights { display: grid; gap: 12px;
   grid-template-columns: repeat(auto-fit, minmax(min(100%, 420px), 1fr)); }
 .insights figure svg { min-width: 0; }
 figcaption { font-weight: bold; margin: 0.4em 0; }
 .verdict { margin: 0.3em 0 0; font-size: 0.95em; }
 )";
+}
 
 std::string cell(const std::string& field, const std::string& text) {
   return "<td data-field=\"" + field + "\">" + escapeMarkup(text) + "</td>";
@@ -54,16 +68,18 @@ std::string ratingCells(const Figures& f) {
          cell("rating-peak", std::to_string(f.rating->peak));
 }
 
+std::string statCells(const Figures& f) {
+  std::string out;
+  for (const Stat& stat : kStats)
+    out += cell(std::string(stat.key), perMatch(f.*stat.inCounts, f.matches));
+  return out;
+}
+
 std::string figuresCells(const Figures& f) {
   return cell("matches", std::to_string(f.matches)) +
          cell("wins", std::to_string(f.wins)) +
          cell("losses", std::to_string(f.losses())) +
-         cell("win-rate", winPercent(f.wins, f.matches)) +
-         cell("goals", perMatch(f.goals, f.matches)) +
-         cell("assists", perMatch(f.assists, f.matches)) +
-         cell("saves", perMatch(f.saves, f.matches)) +
-         cell("shots", perMatch(f.shots, f.matches)) +
-         cell("demos", perMatch(f.demos, f.matches)) +
+         cell("win-rate", winPercent(f.wins, f.matches)) + statCells(f) +
          cell("mvps", std::to_string(f.mvps)) + ratingCells(f) +
          cell("streak", streakText(f.streak));
 }
@@ -71,10 +87,12 @@ std::string figuresCells(const Figures& f) {
 std::string playlistTable(const Summary& summary) {
   std::string out =
       "<div class=\"scroll\"><table class=\"playlists\"><thead><tr>"
-      "<th>Playlist</th><th>Matches</th><th>W</th><th>L</th><th>Win %</th>"
-      "<th>Goals</th><th>Assists</th><th>Saves</th><th>Shots</th>"
-      "<th>Demos</th><th>MVPs</th><th>First rating</th><th>Last</th>"
-      "<th>Change</th><th>Peak</th><th>Streak</th></tr></thead><tbody>\n";
+      "<th>Playlist</th><th>Matches</th><th>W</th><th>L</th><th>Win %</th>";
+  for (const Stat& stat : kStats)
+    out += "<th>" + std::string(stat.heading) + "</th>";
+  out +=
+      "<th>MVPs</th><th>First rating</th><th>Last</th><th>Change</th>"
+      "<th>Peak</th><th>Streak</th></tr></thead><tbody>\n";
   for (const PlaylistSummary& playlist : summary.playlists) {
     out += "<tr data-playlist=\"" + std::to_string(playlist.id) + "\"><td>" +
            escapeMarkup(playlist.name) + "</td>" +
@@ -82,9 +100,9 @@ std::string playlistTable(const Summary& summary) {
   }
   out += "<tr data-playlist=\"all\"><td>All playlists</td>" +
          figuresCells(summary.overall) + "</tr>\n";
-  return out +
-         "</tbody></table></div>\n<p class=\"files\">Goals to demos: per "
-         "match. Rating: the first and last read, the change, the peak.</p>\n";
+  return out + "</tbody></table></div>\n<p class=\"note\">" + statRange() +
+         ": per match. Rating: the first and last read, the change, the "
+         "peak.</p>\n";
 }
 
 std::string sessionsTable(const Summary& summary) {
@@ -112,7 +130,7 @@ std::string sessionsTable(const Summary& summary) {
   }
   out += "</tbody></table></div>\n";
   if (summary.sessions.size() > shown) {
-    out += "<p class=\"files\">" +
+    out += "<p class=\"note\">" +
            plural(summary.sessions.size(), "session", "sessions") +
            " in all; the latest " + std::to_string(shown) + " shown.</p>\n";
   }
@@ -144,12 +162,12 @@ std::string insightsSection(const Summary& summary) {
     out += "<p class=\"verdict\">" + escapeMarkup(table->verdict) +
            "</p>\n</figure>\n";
   }
-  return "<h3>Insights</h3>\n<p class=\"files\">Win rate by what came "
+  return "<h3>Insights</h3>\n<p class=\"note\">Win rate by what came "
          "before and when. Bar: the win rate; whisker: its 95% range; dashed "
          "line: your win rate over all these matches. Grey: fewer than " +
          std::to_string(kMinTestedMatches) + " matches, " +
          std::string(kTooSmallToWeigh) + ".</p>\n" + out +
-         "</section>\n<p class=\"files\">" + escapeMarkup(kWhatAPatternMeans) +
+         "</section>\n<p class=\"note\">" + escapeMarkup(kWhatAPatternMeans) +
          "</p>\n";
 }
 
@@ -194,7 +212,7 @@ std::string reportHtml(const std::vector<PlayerReport>& players,
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, "
       "initial-scale=1\">\n<title>Vantrelo match report</title>\n<style>";
-  page += kStyle;
+  page += style();
   page += "</style>\n" + additions.head +
           "</head>\n<body>\n<main>\n<h1>Vantrelo match report</h1>\n";
   if (players.empty()) {

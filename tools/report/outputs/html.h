@@ -1,5 +1,6 @@
 // The report as one self-contained HTML page for people: per player the
-// record, the rating chart, the playlists, the streaks and recent sessions.
+// record, the rating chart, the playlists, the streaks, recent sessions and
+// the win-rate tables with their bar charts.
 #pragma once
 
 #include <string>

@@ -4,6 +4,7 @@
 
 #include "outputs/format.h"
 #include "outputs/markup.h"
+#include "outputs/palette.h"
 
 namespace vantrelo::report {
 
@@ -20,8 +21,8 @@ double xOf(double rate) { return kPlotLeft + rate * (kPlotRight - kPlotLeft); }
 
 std::string groupRow(const InsightGroup& g, double y) {
   const bool small = g.tooSmallToWeigh();
-  const std::string colour = small ? "#bbbbbb" : std::string(kInsightBarColour);
-  const std::string ink = small ? "#888888" : "#1a1a1a";
+  const std::string_view colour = small ? palette::kSmallBar : palette::kBar;
+  const std::string_view ink = small ? palette::kSmallInk : palette::kInk;
   const double middle = y + kRow / 2;
   std::string svg = "<g class=\"group" + std::string(small ? " small" : "") +
                     "\"" + attr("data-group", g.label) + ">";
@@ -39,7 +40,8 @@ std::string groupRow(const InsightGroup& g, double y) {
                        fixed(high, 1) + "M" + fixed(low, 1) + " " +
                        fixed(middle - 5, 1) + "v10M" + fixed(high, 1) + " " +
                        fixed(middle - 5, 1) + "v10") +
-         " stroke=\"#1a1a1a\" stroke-width=\"1.2\" fill=\"none\"/>";
+         attr("stroke", palette::kInk) +
+         " stroke-width=\"1.2\" fill=\"none\"/>";
   svg += "<text" + attr("x", kPlotRight + 8) + attr("y", middle + 4) +
          attr("fill", ink) + ">" + fixed(100 * g.rate, 0) + "%</text>";
   return svg + "</g>\n";
@@ -60,9 +62,9 @@ std::string insightChartSvg(const InsightTable& table, double overallRate) {
   for (const double tick : {0.0, 0.5, 1.0}) {
     svg += "<line" + attr("x1", xOf(tick)) + attr("y1", kTop) +
            attr("x2", xOf(tick)) + attr("y2", plotBottom) +
-           " stroke=\"#e4e4e4\"/>\n<text" + attr("x", xOf(tick)) +
-           attr("y", plotBottom + 16) +
-           " text-anchor=\"middle\" fill=\"#555555\">" + fixed(100 * tick, 0) +
+           attr("stroke", palette::kGrid) + "/>\n<text" + attr("x", xOf(tick)) +
+           attr("y", plotBottom + 16) + " text-anchor=\"middle\"" +
+           attr("fill", palette::kMuted) + ">" + fixed(100 * tick, 0) +
            "%</text>\n";
   }
   for (std::size_t i = 0; i < table.groups.size(); ++i) {
@@ -70,8 +72,8 @@ std::string insightChartSvg(const InsightTable& table, double overallRate) {
   }
   svg += "<line class=\"overall\"" + attr("x1", xOf(overallRate)) +
          attr("y1", kTop - 4) + attr("x2", xOf(overallRate)) +
-         attr("y2", plotBottom + 2) +
-         " stroke=\"#1a1a1a\" stroke-width=\"1.5\" "
+         attr("y2", plotBottom + 2) + attr("stroke", palette::kInk) +
+         " stroke-width=\"1.5\" "
          "stroke-dasharray=\"4 3\"/>\n";
   return svg + "</svg>\n";
 }

@@ -8,10 +8,6 @@
 
 namespace vantrelo::report {
 
-// The bars of groups large enough to weigh; apart from the rating chart's
-// colours, so neither can stand in for the other.
-inline constexpr const char* kInsightBarColour = "#6a8caf";
-
 // Horizontal bars, so labels stay readable at a phone's width; groups too
 // small to weigh are grey. `overallRate` is between 0 and 1.
 std::string insightChartSvg(const InsightTable& table, double overallRate);

@@ -19,11 +19,9 @@ Json perMatchJson(const Counts& c) {
   const auto each = [&](std::int64_t total) {
     return static_cast<double>(total) / static_cast<double>(c.matches);
   };
-  return {{"goals", each(c.goals)},
-          {"assists", each(c.assists)},
-          {"saves", each(c.saves)},
-          {"shots", each(c.shots)},
-          {"demos", each(c.demos)}};
+  Json out;
+  for (const Stat& stat : kStats) out[stat.key] = each(c.*stat.inCounts);
+  return out;
 }
 
 Json sessionJson(const Summary& summary, const Session& session) {
@@ -94,11 +92,7 @@ void to_json(Json& j, const Figures& f) {
       f.matches == 0
           ? Json(nullptr)
           : Json(static_cast<double>(f.wins) / static_cast<double>(f.matches));
-  j["goals"] = f.goals;
-  j["assists"] = f.assists;
-  j["saves"] = f.saves;
-  j["shots"] = f.shots;
-  j["demos"] = f.demos;
+  for (const Stat& stat : kStats) j[stat.key] = f.*stat.inCounts;
   j["per_match"] = perMatchJson(f);
   j["mvps"] = f.mvps;
   j["rating"] = f.rating ? Json(*f.rating) : Json(nullptr);

@@ -6,6 +6,7 @@
 #include "outputs/format.h"
 #include "outputs/live_script.h"
 #include "outputs/markup.h"
+#include "outputs/palette.h"
 
 namespace vantrelo::report {
 
@@ -13,9 +14,12 @@ namespace {
 
 // Light text with a shadow on a translucent card, over a transparent page:
 // readable over any picture, and nothing but the card covers the stream.
-constexpr const char* kStyle = R"(
+std::string style() {
+  using namespace palette;
+  return R"(
 html, body { margin: 0; background: transparent; }
-body { font-family: system-ui, sans-serif; color: #ffffff;
+body { font-family: system-ui, sans-serif; color: )" +
+         std::string(kCardInk) + R"(;
   text-shadow: 0 2px 3px rgba(0, 0, 0, 0.8); }
 .card { display: inline-block; margin: 8px; padding: 10px 18px 14px;
   background: rgba(10, 14, 20, 0.55); border-radius: 12px; }
@@ -27,9 +31,14 @@ body { font-family: system-ui, sans-serif; color: #ffffff;
 .marks { margin-top: 8px; display: flex; gap: 6px; min-height: 34px; }
 .mark { width: 34px; height: 34px; border-radius: 6px; font-size: 22px;
   font-weight: bold; text-align: center; line-height: 34px; text-shadow: none; }
-.mark.win { background: #1f9d55; } .mark.loss { background: #c0392b; }
-.up { color: #7dffb0; } .down { color: #ff9b8a; }
+.mark.win { background: )" +
+         std::string(kCardWin) + R"(; } .mark.loss { background: )" +
+         std::string(kCardLoss) + R"(; }
+.up { color: )" +
+         std::string(kCardUp) + R"(; } .down { color: )" +
+         std::string(kCardDown) + R"(; }
 )";
+}
 
 std::string changeClass(std::int64_t change) {
   return change > 0 ? "up" : change < 0 ? "down" : "same";
@@ -95,7 +104,7 @@ std::string overlayHtml(const Card& card, const std::string& script) {
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<title>Vantrelo overlay</title>\n";
   out += kNoIcon;
-  out += "<style>" + std::string(kStyle) + "</style>\n</head>\n<body>\n";
+  out += "<style>" + style() + "</style>\n</head>\n<body>\n";
   out +=
       "<div id=\"card\" class=\"card\">\n<div class=\"head\">Session</div>\n"
       "<div class=\"record\"><span data-field=\"record\">" +

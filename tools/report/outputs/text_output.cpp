@@ -108,20 +108,15 @@ std::string latestSession(const Summary& summary) {
 
 std::vector<std::string> figuresRow(const std::string& name, const Figures& f,
                                     std::string rating) {
-  return {name,
-          std::to_string(f.matches),
-          std::to_string(f.wins),
-          std::to_string(f.losses()),
-          winPercent(f.wins, f.matches),
-          perMatch(f.goals, f.matches),
-          perMatch(f.assists, f.matches),
-          perMatch(f.saves, f.matches),
-          perMatch(f.shots, f.matches),
-          perMatch(f.demos, f.matches),
-          std::to_string(f.mvps),
-          std::move(rating),
-          f.rating ? std::to_string(f.rating->peak) : "-",
-          streakText(f.streak)};
+  std::vector<std::string> row = {
+      name, std::to_string(f.matches), std::to_string(f.wins),
+      std::to_string(f.losses()), winPercent(f.wins, f.matches)};
+  for (const Stat& stat : kStats)
+    row.push_back(perMatch(f.*stat.inCounts, f.matches));
+  row.insert(row.end(), {std::to_string(f.mvps), std::move(rating),
+                         f.rating ? std::to_string(f.rating->peak) : "-",
+                         streakText(f.streak)});
+  return row;
 }
 
 std::string playlistTable(const Summary& summary) {
@@ -131,8 +126,10 @@ std::string playlistTable(const Summary& summary) {
       ratings.add(r->first, r->last, r->change());
     }
   }
-  Rows rows = {{"Playlist", "Matches", "W", "L", "Win %", "Goals", "Assists",
-                "Saves", "Shots", "Demos", "MVPs", "Rating", "Peak", "Streak"}};
+  std::vector<std::string> heading = {"Playlist", "Matches", "W", "L", "Win %"};
+  for (const Stat& stat : kStats) heading.emplace_back(stat.heading);
+  heading.insert(heading.end(), {"MVPs", "Rating", "Peak", "Streak"});
+  Rows rows = {std::move(heading)};
   std::size_t rated = 0;
   for (const PlaylistSummary& playlist : summary.playlists) {
     const Figures& f = playlist.figures;
@@ -140,10 +137,12 @@ std::string playlistTable(const Summary& summary) {
         figuresRow(playlist.name, f, f.rating ? ratings.cell(rated++) : "-"));
   }
   rows.push_back(figuresRow("All playlists", summary.overall, "-"));
-  using A = Align;
-  return table(rows, {A::kLeft, A::kRight, A::kRight, A::kRight, A::kRight,
-                      A::kRight, A::kRight, A::kRight, A::kRight, A::kRight,
-                      A::kRight, A::kLeft, A::kRight, A::kLeft});
+  // Left: the name, the rating's "first → last" and the streak.
+  std::vector<Align> align(rows.front().size(), Align::kRight);
+  align.front() = Align::kLeft;
+  align[align.size() - 3] = Align::kLeft;
+  align.back() = Align::kLeft;
+  return table(rows, align);
 }
 
 // `text` in lines of at most `width` columns, broken at spaces.
@@ -205,10 +204,9 @@ std::string insightsText(const Insights& insights) {
 std::string summaryText(const Summary& summary) {
   if (summary.overall.matches == 0) return noMatches(summary);
   return overview(summary) + "\n\n" + latestSession(summary) + "\n" +
-         playlistTable(summary) +
-         "\nGoals, assists, saves, shots, demos: per match. Rating: first → "
-         "last read, change.\nStreak: the current run of wins (W) or losses "
-         "(L).\n" +
+         playlistTable(summary) + "\n" + statNames() +
+         ": per match. Rating: first → last read, change.\nStreak: the "
+         "current run of wins (W) or losses (L).\n" +
          insightsText(summary.insights);
 }
 

@@ -1,0 +1,41 @@
+// The colours of the page, its charts and the overlay card, by their role,
+// so a colour changed here changes everywhere it means the same thing.
+#pragma once
+
+#include <string_view>
+
+namespace vantrelo::report::palette {
+
+// The page and its charts, dark on light.
+inline constexpr std::string_view kInk = "#1a1a1a";    // text, lines of note
+inline constexpr std::string_view kMuted = "#555555";  // notes, scale figures
+inline constexpr std::string_view kAxisText = "#444444";
+inline constexpr std::string_view kFrame = "#333333";
+inline constexpr std::string_view kEmptyFrame = "#999999";
+inline constexpr std::string_view kSessionMark = "#b0b0b0";
+inline constexpr std::string_view kGrid = "#e4e4e4";
+inline constexpr std::string_view kPaper = "#ffffff";
+inline constexpr std::string_view kBackground = "#f6f6f6";
+inline constexpr std::string_view kBorder = "#dddddd";
+inline constexpr std::string_view kRule = "#eeeeee";
+inline constexpr std::string_view kHeadRule = "#cccccc";
+inline constexpr std::string_view kWin = "#00643c";
+inline constexpr std::string_view kLoss = "#a03000";
+// The win-rate bars; apart from the rating lines' colours, so neither can
+// stand in for the other. Groups too small to weigh are grey.
+inline constexpr std::string_view kBar = "#6a8caf";
+inline constexpr std::string_view kSmallBar = "#bbbbbb";
+inline constexpr std::string_view kSmallInk = "#888888";
+// The rating lines, in the order the playlists are drawn (the summary's
+// order); they repeat, dashed, past the last.
+inline constexpr std::string_view kSeries[] = {"#0072b2", "#d55e00", "#009e73",
+                                               "#cc79a7", "#e69f00", "#56b4e9"};
+
+// The overlay card, light on a dark translucent card over a game.
+inline constexpr std::string_view kCardInk = "#ffffff";
+inline constexpr std::string_view kCardWin = "#1f9d55";
+inline constexpr std::string_view kCardLoss = "#c0392b";
+inline constexpr std::string_view kCardUp = "#7dffb0";
+inline constexpr std::string_view kCardDown = "#ff9b8a";
+
+}  // namespace vantrelo::report::palette
