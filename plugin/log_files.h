@@ -60,7 +60,9 @@ std::string_view mergeRemainder(std::string_view logFromOffset,
 using MergingFile = std::pair<std::uint64_t, std::string>;
 
 // The log's bytes as the writer leaves them once it has settled the log's
-// pending files: merges in offset order, then the pending file. For readers
+// pending files: merges in offset order, then the pending file. A merge whose
+// log is now shorter than its offset (deleted or made anew since) holds rows
+// that log cannot have, and goes in whole, at the log's end. For readers
 // that count every row once without touching the files.
 std::string settledLog(std::string log, std::vector<MergingFile> merging,
                        const std::string* pending);
