@@ -57,17 +57,22 @@ std::optional<FileName> parseName(std::string_view name) {
   return FileName{Kind::kMerging, *steamId, *offset};
 }
 
-std::size_t wholeLength(std::string_view bytes) {
-  std::size_t whole = 0;
+WholeRows wholeRows(std::string_view bytes) {
+  WholeRows whole;
   bool quoted = false;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] == '"') {
       quoted = !quoted;
     } else if (bytes[i] == '\n' && !quoted) {
-      whole = i + 1;
+      ++whole.count;
+      whole.length = i + 1;
     }
   }
   return whole;
+}
+
+std::size_t wholeLength(std::string_view bytes) {
+  return wholeRows(bytes).length;
 }
 
 std::string_view pendingRows(std::string_view pendingFile) {

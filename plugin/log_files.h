@@ -34,9 +34,17 @@ struct FileName {
 // Which of the three a file name is, and whose; nullopt for any other name.
 std::optional<FileName> parseName(std::string_view fileName);
 
-// The length of the whole rows at the start of `bytes`: up to the last line
-// end outside quotes. What follows was cut short (a stop in mid-write, or a
-// tail of NUL bytes left by a power loss).
+// The whole rows at the start of `bytes`, as RFC 4180 reads them (a line
+// end inside quotes ends no row): how many, and how many bytes up to the
+// last line end outside quotes. What follows was cut short (a stop in
+// mid-write, or a tail of NUL bytes left by a power loss).
+struct WholeRows {
+  std::size_t count = 0;
+  std::size_t length = 0;
+};
+WholeRows wholeRows(std::string_view bytes);
+
+// The length of the whole rows at the start of `bytes`.
 std::size_t wholeLength(std::string_view bytes);
 
 // The data rows of a pending file: its whole rows after the header.
