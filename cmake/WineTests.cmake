@@ -24,20 +24,41 @@ function(vantrelo_runtime_path out path)
 endfunction()
 
 # Makes every executable target defined in <dir> and below wait for the wine
-# prefix. Test discovery runs each test program right after linking it, and
-# the first program wine starts would otherwise create the prefix, as many
-# times over as programs link in parallel.
+# prefix, and every test GoogleTest finds in them run within the test run's
+# wine server (the fixture below). Test discovery runs each test program
+# right after linking it, and the first program wine starts would otherwise
+# create the prefix, as many times over as programs link in parallel. Call it
+# at the end of a folder's CMakeLists.txt, once its tests are declared.
 function(vantrelo_wait_for_wine_prefix dir)
   if(NOT VANTRELO_UNDER_WINE)
     return()
   endif()
+  get_property(done DIRECTORY ${dir} PROPERTY VANTRELO_WINE_TESTS_DONE)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  set(programs "")
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "EXECUTABLE")
       add_dependencies(${target} wineprefix)
+      list(APPEND programs ${target})
     endif()
   endforeach()
+  if(NOT done AND programs)
+    # Discovered tests exist only when ctest reads the folder: a file read
+    # after GoogleTest's own gives them the fixture then, through the list
+    # of names gtest_discover_tests leaves in <target>_TESTS.
+    get_property(binary_dir DIRECTORY ${dir} PROPERTY BINARY_DIR)
+    set(script ${binary_dir}/wine_server_fixture.cmake)
+    file(WRITE ${script} "foreach(program ${programs})
+  if(DEFINED \${program}_TESTS)
+    set_tests_properties(\${\${program}_TESTS}
+      PROPERTIES FIXTURES_REQUIRED wine_server)
+  endif()
+endforeach()
+")
+    set_property(DIRECTORY ${dir} APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+    set_property(DIRECTORY ${dir} PROPERTY VANTRELO_WINE_TESTS_DONE TRUE)
+  endif()
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
   foreach(subdir IN LISTS subdirs)
     vantrelo_wait_for_wine_prefix(${subdir})
@@ -64,4 +85,18 @@ if(VANTRELO_UNDER_WINE AND NOT TARGET wineprefix)
     COMMENT "Creating the wine prefix ${VANTRELO_WINEPREFIX}"
     VERBATIM)
   add_custom_target(wineprefix ALL DEPENDS ${_vantrelo_prefix_done})
+
+  # One wine server for the whole test run: started before the first test,
+  # with wine's services up, and kept until the last test ends, so no test
+  # starts a server or races one that is shutting down.
+  set(_vantrelo_wine_server sh ${CMAKE_CURRENT_LIST_DIR}/wine-server.sh
+    ${VANTRELO_WINE} ${VANTRELO_WINESERVER})
+  add_test(NAME wine.server.start
+    COMMAND env ${VANTRELO_WINE_ENV} ${_vantrelo_wine_server} start)
+  add_test(NAME wine.server.stop
+    COMMAND env ${VANTRELO_WINE_ENV} ${_vantrelo_wine_server} stop)
+  set_tests_properties(wine.server.start PROPERTIES
+    FIXTURES_SETUP wine_server LABELS "unit;e2e;windows")
+  set_tests_properties(wine.server.stop PROPERTIES
+    FIXTURES_CLEANUP wine_server LABELS "unit;e2e;windows")
 endif()

@@ -3,13 +3,13 @@
 # given first, e.g. `wine-run.sh /usr/lib/wine/wine64 unit_tests.exe`, in the
 # prefix named by WINEPREFIX.
 #
-# The first program to find no wine server running starts one that stays half
-# a minute after its last program ends, and has wine start its background
-# services, both cut off from this program's output: a test runner reads that
-# output to its end, and would otherwise wait for them. Every later test run
-# then skips wine's start-up (about 0.1 s instead of seconds), and nothing is
-# left running for long once the tests are done. A lock keeps two programs
-# started at once from doing this twice.
+# Under ctest the test run's own server is up already (the wine_server
+# fixture, cmake/wine-server.sh), and the program just joins it. A program
+# that finds no server running (the build's test discovery) starts one that
+# stays half a minute after its last program ends, and has wine start its
+# background services, both cut off from this program's output: whoever
+# runs the program reads that output to its end, and would otherwise wait
+# for them. A lock keeps two programs started at once from doing this twice.
 set -eu
 wine=$1
 shift

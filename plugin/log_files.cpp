@@ -57,17 +57,22 @@ std::optional<FileName> parseName(std::string_view name) {
   return FileName{Kind::kMerging, *steamId, *offset};
 }
 
-std::size_t wholeLength(std::string_view bytes) {
-  std::size_t whole = 0;
+WholeRows wholeRows(std::string_view bytes) {
+  WholeRows whole;
   bool quoted = false;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] == '"') {
       quoted = !quoted;
     } else if (bytes[i] == '\n' && !quoted) {
-      whole = i + 1;
+      ++whole.count;
+      whole.length = i + 1;
     }
   }
   return whole;
+}
+
+std::size_t wholeLength(std::string_view bytes) {
+  return wholeRows(bytes).length;
 }
 
 std::string_view pendingRows(std::string_view pendingFile) {
@@ -103,10 +108,16 @@ std::string settledLog(std::string log, std::vector<MergingFile> merging,
                        const std::string* pending) {
   std::sort(merging.begin(), merging.end());
   for (const auto& [offset, bytes] : merging) {
-    const std::string merge = mergeBytes(offset, bytes);
-    const std::size_t from =
-        static_cast<std::size_t>(std::min<std::uint64_t>(offset, log.size()));
-    log += mergeRemainder(std::string_view(log).substr(from), merge);
+    if (pendingRows(bytes).empty()) continue;
+    std::uint64_t from = offset;
+    if (log.size() < offset) {
+      // A log deleted or made anew since the merge began: merged afresh.
+      if (needsLineEnd(log)) log += "\r\n";
+      from = log.size();
+    }
+    const std::string merge = mergeBytes(from, bytes);
+    log += mergeRemainder(
+        std::string_view(log).substr(static_cast<std::size_t>(from)), merge);
   }
   if (pending != nullptr) {
     const std::string_view rows = pendingRows(*pending);

@@ -34,9 +34,17 @@ struct FileName {
 // Which of the three a file name is, and whose; nullopt for any other name.
 std::optional<FileName> parseName(std::string_view fileName);
 
-// The length of the whole rows at the start of `bytes`: up to the last line
-// end outside quotes. What follows was cut short (a stop in mid-write, or a
-// tail of NUL bytes left by a power loss).
+// The whole rows at the start of `bytes`, as RFC 4180 reads them (a line
+// end inside quotes ends no row): how many, and how many bytes up to the
+// last line end outside quotes. What follows was cut short (a stop in
+// mid-write, or a tail of NUL bytes left by a power loss).
+struct WholeRows {
+  std::size_t count = 0;
+  std::size_t length = 0;
+};
+WholeRows wholeRows(std::string_view bytes);
+
+// The length of the whole rows at the start of `bytes`.
 std::size_t wholeLength(std::string_view bytes);
 
 // The data rows of a pending file: its whole rows after the header.
@@ -60,7 +68,9 @@ std::string_view mergeRemainder(std::string_view logFromOffset,
 using MergingFile = std::pair<std::uint64_t, std::string>;
 
 // The log's bytes as the writer leaves them once it has settled the log's
-// pending files: merges in offset order, then the pending file. For readers
+// pending files: merges in offset order, then the pending file. A merge whose
+// log is now shorter than its offset (deleted or made anew since) holds rows
+// that log cannot have, and goes in whole, at the log's end. For readers
 // that count every row once without touching the files.
 std::string settledLog(std::string log, std::vector<MergingFile> merging,
                        const std::string* pending);

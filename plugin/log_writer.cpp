@@ -4,6 +4,7 @@
 #include "log_writer.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -195,14 +196,10 @@ bool LogWriter::appendToLog(std::uint64_t steamId, Log& log,
   if (!log.endChecked) checkLogEnd(log);
   if (!settleMerging(steamId, log)) return false;
   if (log.pendingExists && !mergePending(steamId, log)) return false;
-  const fs::path& path = log.path;
-  const std::streamoff size = openForAppend(path);
+  const std::streamoff size = openForAppend(log.path);
   if (size < 0) return false;
-  std::string bytes = size == 0          ? logHeader()
-                      : log.needsLineEnd ? std::string("\r\n")
-                                         : std::string();
-  bytes += rows;
-  return writeToLog(log, size, bytes);
+  return writeToLog(log, size,
+                    log.needsLineEnd && size > 0 ? "\r\n" + rows : rows);
 }
 
 bool LogWriter::appendToPending(std::uint64_t steamId, Log& log,
@@ -222,26 +219,9 @@ bool LogWriter::appendToPending(std::uint64_t steamId, Log& log,
 }
 
 bool LogWriter::mergePending(std::uint64_t steamId, Log& log) {
-  // The pending file is renamed after the log's size first, so a stop at any
-  // later point leaves a file that says where its rows belong.
-  const fs::path& path = log.path;
-  std::streamoff size = openForAppend(path);
-  if (size < 0) return false;
-  if (log.needsLineEnd && size > 0) {
-    if (!writeToLog(log, size, "\r\n")) return false;
-    size += 2;
-  } else {
-    logStream.close();
-  }
-  const auto offset = static_cast<std::uint64_t>(size);
-  for (const Merging& merging : log.merging) {
-    // A merged file of that name still waits for removal: renaming onto it
-    // would not lose rows, but the pending rows can wait for a later row.
-    if (merging.offset == offset) return false;
-  }
   std::error_code error;
-  fs::rename(pendingPath(steamId), mergingPath(steamId, offset), error);
-  if (error) {
+  const auto offset = renameForMerge(steamId, log, pendingPath(steamId), error);
+  if (!offset) {
     // Removed by hand: there is nothing to merge.
     if (error != std::errc::no_such_file_or_directory) return false;
     log.pendingExists = false;
@@ -249,42 +229,85 @@ bool LogWriter::mergePending(std::uint64_t steamId, Log& log) {
   }
   log.pendingExists = false;
   log.pendingWhole = true;
-  log.merging.push_back({offset, false});
+  log.merging.push_back({*offset, false});
   return settleMerging(steamId, log);
+}
+
+std::optional<std::uint64_t> LogWriter::renameForMerge(std::uint64_t steamId,
+                                                       Log& log,
+                                                       const fs::path& file,
+                                                       std::error_code& error) {
+  // Renamed after the log's size before any row goes in, so a stop at any
+  // later point leaves a file that says where its rows belong.
+  std::streamoff size = openForAppend(log.path);
+  if (size < 0) return std::nullopt;
+  if (log.needsLineEnd && size > 0) {
+    if (!writeToLog(log, size, "\r\n")) return std::nullopt;
+    size += 2;
+  } else {
+    logStream.close();
+  }
+  const auto offset = static_cast<std::uint64_t>(size);
+  const fs::path renamed = mergingPath(steamId, offset);
+  if (renamed == file) return offset;  // Named so already.
+  for (const Merging& merging : log.merging) {
+    // A merged file of that name still waits for removal: renaming onto it
+    // would not lose rows, but these rows can wait for a later one.
+    if (merging.offset == offset) return std::nullopt;
+  }
+  fs::rename(file, renamed, error);
+  if (error) return std::nullopt;
+  return offset;
 }
 
 bool LogWriter::settleMerging(std::uint64_t steamId, Log& log) {
   // Oldest first; a file that cannot be settled now holds back everything
   // newer, so rows never reach the log out of order.
-  const fs::path& path = log.path;
   for (Merging& merging : log.merging) {
-    if (merging.merged) continue;
-    const fs::path file = mergingPath(steamId, merging.offset);
-    std::string bytes;
-    if (!readAll(file, bytes)) {
-      std::error_code error;
-      if (fs::exists(file, error) || error) return false;
-      merging.merged = true;  // Gone: removed by hand.
-      continue;
-    }
-    const std::string merge = logfiles::mergeBytes(merging.offset, bytes);
-    std::string tail;
-    if (!merge.empty()) {
-      // A log that is not there yet holds none of the rows.
-      std::error_code error;
-      if (fs::exists(path, error) &&
-          !readBytes(path, merging.offset, merge.size(), tail)) {
-        return false;
-      }
-      const std::string_view rest = logfiles::mergeRemainder(tail, merge);
-      if (!rest.empty()) {
-        const std::streamoff end = openForAppend(path);
-        if (end < 0 || !writeToLog(log, end, std::string(rest))) return false;
-      }
-    }
-    merging.merged = true;
+    if (!merging.merged && !settle(steamId, log, merging)) return false;
   }
   removeMerged(steamId, log);
+  return true;
+}
+
+bool LogWriter::settle(std::uint64_t steamId, Log& log, Merging& merging) {
+  const fs::path file = mergingPath(steamId, merging.offset);
+  std::string bytes;
+  std::error_code error;
+  if (!readAll(file, bytes)) {
+    if (fs::exists(file, error) || error) return false;
+    merging.merged = true;  // Gone: removed by hand.
+    return true;
+  }
+  if (logfiles::pendingRows(bytes).empty()) {
+    merging.merged = true;
+    return true;
+  }
+  std::uintmax_t size = fs::file_size(log.path, error);
+  if (error == std::errc::no_such_file_or_directory) {
+    size = 0;
+  } else if (error) {
+    return false;
+  }
+  if (size < merging.offset) {
+    // The log was deleted or made anew since the merge began, so it holds
+    // none of these rows: they are merged afresh, as from a pending file.
+    const auto offset = renameForMerge(steamId, log, file, error);
+    if (!offset) return false;
+    merging.offset = *offset;
+  }
+  const std::string merge = logfiles::mergeBytes(merging.offset, bytes);
+  std::string tail;
+  if (size > merging.offset &&
+      !readBytes(log.path, merging.offset, merge.size(), tail)) {
+    return false;
+  }
+  const std::string_view rest = logfiles::mergeRemainder(tail, merge);
+  if (!rest.empty()) {
+    const std::streamoff end = openForAppend(log.path);
+    if (end < 0 || !writeToLog(log, end, std::string(rest))) return false;
+  }
+  merging.merged = true;
   return true;
 }
 
@@ -325,8 +348,11 @@ std::streamoff LogWriter::openForAppend(const fs::path& file) {
   return size;
 }
 
-bool LogWriter::writeToLog(Log& log, std::streamoff size,
-                           const std::string& bytes) {
+bool LogWriter::writeToLog(Log& log, std::streamoff size, std::string bytes) {
+  // Whatever goes into a missing or empty log, the header goes first.
+  if (size == 0 && !bytes.starts_with(logHeader())) {
+    bytes.insert(0, logHeader());
+  }
   if (!writeAndClose(log.path, size, bytes)) {
     // Should the take-back have failed too, the log's end is looked at
     // again before the next row.

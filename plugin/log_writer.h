@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "log_files.h"
@@ -79,7 +81,15 @@ class LogWriter {
   bool appendToPending(std::uint64_t steamId, Log& log,
                        const std::string& rows);
   bool mergePending(std::uint64_t steamId, Log& log);
+  // Renames `file` to the merging name for the log's present size, after
+  // giving the log its missing line end; nullopt when that cannot be done
+  // now, `error` telling why when the rename itself failed.
+  std::optional<std::uint64_t> renameForMerge(std::uint64_t steamId, Log& log,
+                                              const std::filesystem::path& file,
+                                              std::error_code& error);
   bool settleMerging(std::uint64_t steamId, Log& log);
+  // Appends what the log still lacks of one merging file's rows.
+  bool settle(std::uint64_t steamId, Log& log, Merging& merging);
   void removeMerged(std::uint64_t steamId, Log& log);
 
   // Opens `file` for appending through the stream: its size, or -1 when it
@@ -89,8 +99,10 @@ class LogWriter {
   // fails part-way is taken back to `size`, so no file keeps half a row.
   bool writeAndClose(const std::filesystem::path& file, std::streamoff size,
                      const std::string& bytes);
-  // writeAndClose on the open log, keeping what the writer knows of its end.
-  bool writeToLog(Log& log, std::streamoff size, const std::string& bytes);
+  // writeAndClose on the open log, `size` bytes long, keeping what the
+  // writer knows of its end; the header goes before `bytes` into an empty
+  // log.
+  bool writeToLog(Log& log, std::streamoff size, std::string bytes);
 
   std::ofstream& logStream;
   std::filesystem::path dataDir_;

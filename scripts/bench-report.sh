@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh
+scripts/setup.sh tests
 # pandas and GNU time only for this comparison, so installed here rather
 # than by setup.
 missing=()

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh
+scripts/setup.sh tests
 cmake --preset ci >/dev/null
 cmake --build --preset ci --target vantrelo_bench
 

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# Builds the module, simhost and vantrelo-report, then plays the bundled
-# scenario in a fresh folder, shows the log it leaves, and runs the report
-# there as a player would in the game's folder.
+# Installs what building the programs needs, builds the module, simhost and
+# vantrelo-report (no tests), then plays the bundled scenario in a fresh
+# folder, shows the log it leaves, and runs the report there as a player
+# would in the game's folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
-cmake --preset ci >/dev/null
-cmake --build --preset ci --target simhost Vantrelo vantrelo-report
+cmake --preset programs >/dev/null
+cmake --build --preset programs
 
 run_dir=$(mktemp -d "${TMPDIR:-/tmp}/vantrelo-run.XXXXXX")
-build/ci/bin/simhost --workdir "$run_dir"
+build/programs/bin/simhost --workdir "$run_dir"
 echo
 echo "Log left in $run_dir/bakkesmod/data:"
 head -n 5 "$run_dir"/bakkesmod/data/Vantrelo-Matches-*.csv
@@ -20,5 +21,5 @@ head -n 5 "$run_dir"/bakkesmod/data/Vantrelo-Matches-*.csv
 echo
 echo "vantrelo-report --html evening.html, run in $run_dir:"
 echo
-report=$PWD/build/ci/bin/vantrelo-report
+report=$PWD/build/programs/bin/vantrelo-report
 (cd "$run_dir" && "$report" --html evening.html)

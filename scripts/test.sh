@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Every test: formatting, the optimised build with warnings as errors, the
 # sanitizer build, the row-encoding fuzzer, and the Windows cross-build under
-# wine.
+# wine. Installs what the programs and the tests need first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh windows
+scripts/setup.sh tests windows
 
 # Configure, build and test one preset.
 preset() {
@@ -32,14 +32,18 @@ preset mingw
 echo "== mingw: the Windows and the Linux simhost leave the same log"
 # The bundled evening played by both builds; the logs must match byte for
 # byte once the capture times, the only wall-clock values, are masked.
+# simhost.exe runs in a wine server of its own, as the tests did, stopped at
+# the end whatever happens.
 root=$PWD
 wine=$(sed -n 's/^VANTRELO_WINE:FILEPATH=//p' build/mingw/CMakeCache.txt)
+wineserver=$(sed -n 's/^VANTRELO_WINESERVER:FILEPATH=//p' build/mingw/CMakeCache.txt)
+export WINEPREFIX=$root/build/mingw/wineprefix WINEDEBUG=-all
 compare_dir=$(mktemp -d "${TMPDIR:-/tmp}/vantrelo-compare.XXXXXX")
-trap 'rm -rf "$compare_dir"' EXIT
+trap 'cmake/wine-server.sh "$wine" "$wineserver" stop; rm -rf "$compare_dir"' EXIT
+cmake/wine-server.sh "$wine" "$wineserver" start
 build/ci/bin/simhost --workdir "$compare_dir/linux" >/dev/null
 (cd "$compare_dir" &&
-  env WINEPREFIX="$root/build/mingw/wineprefix" WINEDEBUG=-all \
-    "$root/cmake/wine-run.sh" "$wine" "$root/build/mingw/bin/simhost.exe" \
+  "$root/cmake/wine-run.sh" "$wine" "$root/build/mingw/bin/simhost.exe" \
     --workdir windows >/dev/null)
 mask() { sed -E 's/[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}/T/g' "$1"; }
 data=bakkesmod/data

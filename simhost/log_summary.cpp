@@ -15,22 +15,13 @@ namespace {
 
 using logfiles::Kind;
 
-// Records in RFC 4180 CSV: a line break inside a quoted field does not end
-// one; a last record without its line break still counts.
+// Records in RFC 4180 CSV, scanned as the writer scans its files; a last
+// record without its line break still counts.
 std::size_t csvRecords(std::string_view bytes) {
-  std::size_t records = 0;
-  bool quoted = false;
-  bool open = false;
-  for (const char c : bytes) {
-    if (c == '"') quoted = !quoted;
-    if (c == '\n' && !quoted) {
-      ++records;
-      open = false;
-    } else if (c != '\r') {
-      open = true;
-    }
-  }
-  return records + (open ? 1 : 0);
+  const logfiles::WholeRows whole = logfiles::wholeRows(bytes);
+  const bool open = bytes.substr(whole.length).find_first_not_of('\r') !=
+                    std::string_view::npos;
+  return whole.count + (open ? 1 : 0);
 }
 
 // A log's data rows: every record after its header. A last row without its
@@ -165,15 +156,17 @@ int order(Kind kind) {
   return kind == Kind::kLog ? 0 : kind == Kind::kMerging ? 1 : 2;
 }
 
-}  // namespace
+// A player's qualifying matches and files, before and after the run.
+struct Player {
+  std::size_t qualified = 0;
+  std::vector<File> files;
+};
 
-LogSummary summarizeLogs(
+// Every player who qualified or has a file, each file in the writer's
+// settling order.
+std::map<std::uint64_t, Player> playersOf(
     const std::map<std::uint64_t, std::size_t>& qualifiedBySteamId,
-    const LogFiles& before, const LogFiles& after, const std::string& dir) {
-  struct Player {
-    std::size_t qualified = 0;
-    std::vector<File> files;
-  };
+    const LogFiles& before, const LogFiles& after) {
   std::map<std::uint64_t, Player> players;
   for (const auto& [steamId, count] : qualifiedBySteamId) {
     players[steamId].qualified = count;
@@ -192,56 +185,84 @@ LogSummary summarizeLogs(
   };
   collect(before, &File::before);
   collect(after, &File::after);
-
-  LogSummary summary;
-  std::vector<std::string> waits;
   for (auto& [steamId, player] : players) {
     std::sort(player.files.begin(), player.files.end(),
               [](const File& a, const File& b) {
                 return std::tuple(order(a.id.kind), a.id.offset) <
                        std::tuple(order(b.id.kind), b.id.offset);
               });
+  }
+  return players;
+}
+
+// A sentence for each file whose rows still wait outside the log.
+void noteWaitingRows(const Player& player, const Settled& now,
+                     const std::string& id, const std::string& dir,
+                     std::vector<std::string>& waits) {
+  for (const File& file : player.files) {
+    const auto found = now.waiting.find(file.name);
+    if (found == now.waiting.end() || found->second == 0) continue;
+    const std::size_t rows = found->second;
+    waits.push_back(std::to_string(rows) + " row" + (rows == 1 ? "" : "s") +
+                    " of Steam ID " + id + " wait in " + dir + '/' + file.name +
+                    ", and go into the log at the next match whose row can "
+                    "be appended to it.");
+  }
+}
+
+// A line for each file the run changed.
+std::vector<std::string> fileLines(const Player& player, const Settled& was,
+                                   const Settled& now, const std::string& dir) {
+  std::vector<std::string> lines;
+  for (const File& file : player.files) {
+    const bool changed = file.before == nullptr || file.after == nullptr ||
+                         *file.before != *file.after;
+    if (changed) {
+      lines.push_back("    " + dir + '/' + file.name + ": " +
+                      fate(file, was, now));
+    }
+  }
+  return lines;
+}
+
+// The player's line and, when matches have no row, the warning: those the
+// settled rows did not grow by.
+void countMissing(const Player& player, const Settled& was, const Settled& now,
+                  const std::string& id, LogSummary& summary) {
+  const long long gained =
+      static_cast<long long>(now.rows) - static_cast<long long>(was.rows);
+  const long long missing =
+      std::max(0LL, static_cast<long long>(player.qualified) - gained);
+  summary.lines.push_back(
+      "  Steam ID " + id + ": " + std::to_string(player.qualified) +
+      " qualifying match" + (player.qualified == 1 ? "" : "es") + ", " +
+      std::to_string(missing) + " with no row on disk");
+  if (missing > 0) {
+    summary.warnings.push_back(std::to_string(missing) + " qualifying match" +
+                               (missing == 1
+                                    ? " of Steam ID " + id + " has"
+                                    : "es of Steam ID " + id + " have") +
+                               " no row in any log file.");
+  }
+}
+
+}  // namespace
+
+LogSummary summarizeLogs(
+    const std::map<std::uint64_t, std::size_t>& qualifiedBySteamId,
+    const LogFiles& before, const LogFiles& after, const std::string& dir) {
+  LogSummary summary;
+  std::vector<std::string> waits;
+  for (const auto& [steamId, player] :
+       playersOf(qualifiedBySteamId, before, after)) {
     const Settled was = settle(player.files, &File::before);
     const Settled now = settle(player.files, &File::after);
     const std::string id = std::to_string(steamId);
-    for (const File& file : player.files) {
-      const auto found = now.waiting.find(file.name);
-      if (found == now.waiting.end() || found->second == 0) continue;
-      const std::size_t rows = found->second;
-      waits.push_back(std::to_string(rows) + " row" + (rows == 1 ? "" : "s") +
-                      " of Steam ID " + id + " wait in " + dir + '/' +
-                      file.name +
-                      ", and go into the log at the next match whose row can "
-                      "be appended to it.");
-    }
-
-    std::vector<std::string> lines;
-    for (const File& file : player.files) {
-      const bool changed = file.before == nullptr || file.after == nullptr ||
-                           *file.before != *file.after;
-      if (changed) {
-        lines.push_back("    " + dir + '/' + file.name + ": " +
-                        fate(file, was, now));
-      }
-    }
+    noteWaitingRows(player, now, id, dir, waits);
+    const std::vector<std::string> lines = fileLines(player, was, now, dir);
     if (player.qualified == 0 && lines.empty()) continue;
-
-    const long long gained =
-        static_cast<long long>(now.rows) - static_cast<long long>(was.rows);
-    const long long missing =
-        std::max(0LL, static_cast<long long>(player.qualified) - gained);
-    summary.lines.push_back(
-        "  Steam ID " + id + ": " + std::to_string(player.qualified) +
-        " qualifying match" + (player.qualified == 1 ? "" : "es") + ", " +
-        std::to_string(missing) + " with no row on disk");
+    countMissing(player, was, now, id, summary);
     summary.lines.insert(summary.lines.end(), lines.begin(), lines.end());
-    if (missing > 0) {
-      summary.warnings.push_back(std::to_string(missing) + " qualifying match" +
-                                 (missing == 1
-                                      ? " of Steam ID " + id + " has"
-                                      : "es of Steam ID " + id + " have") +
-                                 " no row in any log file.");
-    }
   }
   summary.warnings.insert(summary.warnings.end(), waits.begin(), waits.end());
   return summary;

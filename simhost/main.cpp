@@ -124,29 +124,27 @@ void printSummary(const simhost::Session& session, const std::string& module,
   }
 }
 
-int run(const std::string& modulePath, const std::string& workdir,
-        bool realtime, const std::string& scenarioPath) {
-  // The whole scenario is read and checked before anything else happens, so
-  // a bad one leaves no trace.
+// The whole scenario, read and checked; false (and said why) when it cannot
+// be, before anything else happens, so a bad one leaves no trace.
+bool readScenario(const std::string& path, const std::string& name,
+                  std::vector<simhost::Step>& steps) {
   std::string text = simhost::kBundledScenario;
-  const std::string scenarioName =
-      scenarioPath.empty() ? "<bundled scenario>" : scenarioPath;
-  if (!scenarioPath.empty() && !readFile(scenarioPath, text)) {
-    std::cerr << "simhost: " << scenarioPath << ": cannot read the file\n";
-    return kRefused;
+  if (!path.empty() && !readFile(path, text)) {
+    std::cerr << "simhost: " << path << ": cannot read the file\n";
+    return false;
   }
-  std::vector<simhost::Step> steps;
   try {
     steps = simhost::parseScenario(text);
   } catch (const simhost::ScenarioError& error) {
-    std::cerr << "simhost: " << scenarioName << ':' << error.line() << ": "
+    std::cerr << "simhost: " << name << ':' << error.line() << ": "
               << error.what() << '\n';
-    return kRefused;
+    return false;
   }
+  return true;
+}
 
-  // Both paths are taken from where simhost was started, not from the run's
-  // folder.
-  const fs::path module = fs::absolute(modulePath);
+// Moves into the run's folder and makes the data folder, as the host does.
+bool enterWorkdir(const std::string& workdir) {
   std::error_code error;
   if (!workdir.empty()) {
     fs::create_directories(workdir, error);
@@ -154,18 +152,21 @@ int run(const std::string& modulePath, const std::string& workdir,
     if (error) {
       std::cerr << "simhost: cannot work in " << workdir << ": "
                 << error.message() << '\n';
-      return kFailed;
+      return false;
     }
   }
   fs::create_directories(simhost::kDataDir, error);
   if (error) {
     std::cerr << "simhost: cannot create " << simhost::kDataDir << ": "
               << error.message() << '\n';
-    return kFailed;
+    return false;
   }
-  const auto logsBefore = readLogs(simhost::kDataDir);
+  return true;
+}
 
-  simhost::Session session(module.string(), realtime);
+// Starts the module, plays the steps and stops it; the exit status.
+int play(simhost::Session& session, const std::vector<simhost::Step>& steps,
+         const std::string& scenarioName) {
   try {
     session.start();
     for (const simhost::Step& step : steps) {
@@ -184,8 +185,25 @@ int run(const std::string& modulePath, const std::string& workdir,
     std::cerr << "simhost: " << failure.what() << '\n';
     return kRefused;
   }
-  printSummary(session, module.string(), logsBefore);
   return 0;
+}
+
+int run(const std::string& modulePath, const std::string& workdir,
+        bool realtime, const std::string& scenarioPath) {
+  const std::string scenarioName =
+      scenarioPath.empty() ? "<bundled scenario>" : scenarioPath;
+  std::vector<simhost::Step> steps;
+  if (!readScenario(scenarioPath, scenarioName, steps)) return kRefused;
+  // Both paths are taken from where simhost was started, not from the run's
+  // folder.
+  const fs::path module = fs::absolute(modulePath);
+  if (!enterWorkdir(workdir)) return kFailed;
+  const auto logsBefore = readLogs(simhost::kDataDir);
+
+  simhost::Session session(module.string(), realtime);
+  const int status = play(session, steps, scenarioName);
+  if (status == 0) printSummary(session, module.string(), logsBefore);
+  return status;
 }
 
 }  // namespace

@@ -149,50 +149,44 @@ float rating(const json& value, const std::string& name, int line) {
 }
 
 using FieldReader = std::function<void(Step&, const json&, int)>;
+using MatchField = std::pair<std::string, FieldReader>;
+
+// A field that sets one member of the match state through `read`, which
+// checks the value's type and range and names the field in its message.
+template <typename Member, typename Read>
+MatchField memberField(const char* name, Member sim::MatchState::*member,
+                       Read read) {
+  return {name, [name, member, read](Step& s, const json& v, int line) {
+            s.match.*member = read(v, name, line);
+          }};
+}
+
+MatchField flagField(const char* name, bool sim::MatchState::*member) {
+  return memberField(name, member, boolean);
+}
+
+template <typename Integer>
+MatchField numberField(const char* name, Integer sim::MatchState::*member) {
+  return memberField(name, member, [](const json& v, const char* n, int line) {
+    return integer<Integer>(v, n, line);
+  });
+}
 
 // The fields of a match step, in the order the format lists them.
-const std::vector<std::pair<std::string, FieldReader>>& matchFields() {
-  static const std::vector<std::pair<std::string, FieldReader>> fields = {
-      {"steam_id",
-       [](Step& s, const json& v, int line) {
-         s.match.steamId = integer<std::uint64_t>(v, "steam_id", line);
-       }},
-      {"online",
-       [](Step& s, const json& v, int line) {
-         s.match.inOnlineGame = boolean(v, "online", line);
-       }},
-      {"online_game",
-       [](Step& s, const json& v, int line) {
-         s.match.hasOnlineGame = boolean(v, "online_game", line);
-       }},
-      {"lan", [](Step& s, const json& v,
-                 int line) { s.match.lan = boolean(v, "lan", line); }},
-      {"private",
-       [](Step& s, const json& v, int line) {
-         s.match.privateMatch = boolean(v, "private", line);
-       }},
-      {"playlist_id",
-       [](Step& s, const json& v, int line) {
-         s.match.playlistId = integer<int>(v, "playlist_id", line);
-       }},
-      {"playlist",
-       [](Step& s, const json& v, int line) {
-         s.match.playlistTitle = text(v, "playlist", line);
-       }},
-      {"ranked",
-       [](Step& s, const json& v, int line) {
-         s.match.ranked = integer<std::uint32_t>(v, "ranked", line);
-       }},
-      {"player",
-       [](Step& s, const json& v, int line) {
-         s.match.hasPlayer = boolean(v, "player", line);
-       }},
-      {"pri", [](Step& s, const json& v,
-                 int line) { s.match.hasPri = boolean(v, "pri", line); }},
-      {"team",
-       [](Step& s, const json& v, int line) {
-         s.match.playerTeam = integer<std::uint8_t>(v, "team", line);
-       }},
+const std::vector<MatchField>& matchFields() {
+  using M = sim::MatchState;
+  static const std::vector<MatchField> fields = {
+      numberField("steam_id", &M::steamId),
+      flagField("online", &M::inOnlineGame),
+      flagField("online_game", &M::hasOnlineGame),
+      flagField("lan", &M::lan),
+      flagField("private", &M::privateMatch),
+      numberField("playlist_id", &M::playlistId),
+      memberField("playlist", &M::playlistTitle, text),
+      numberField("ranked", &M::ranked),
+      flagField("player", &M::hasPlayer),
+      flagField("pri", &M::hasPri),
+      numberField("team", &M::playerTeam),
       {"winner",
        [](Step& s, const json& v, int line) {
          s.match.hasWinner = !v.is_null();
@@ -200,34 +194,13 @@ const std::vector<std::pair<std::string, FieldReader>>& matchFields() {
            s.match.winnerTeam = integer<std::uint8_t>(v, "winner", line);
          }
        }},
-      {"goals",
-       [](Step& s, const json& v, int line) {
-         s.match.goals = integer<int>(v, "goals", line);
-       }},
-      {"assists",
-       [](Step& s, const json& v, int line) {
-         s.match.assists = integer<int>(v, "assists", line);
-       }},
-      {"saves",
-       [](Step& s, const json& v, int line) {
-         s.match.saves = integer<int>(v, "saves", line);
-       }},
-      {"demos",
-       [](Step& s, const json& v, int line) {
-         s.match.demolishes = integer<int>(v, "demos", line);
-       }},
-      {"shots",
-       [](Step& s, const json& v, int line) {
-         s.match.shots = integer<int>(v, "shots", line);
-       }},
-      {"score",
-       [](Step& s, const json& v, int line) {
-         s.match.score = integer<int>(v, "score", line);
-       }},
-      {"mvp",
-       [](Step& s, const json& v, int line) {
-         s.match.mvp = integer<std::uint32_t>(v, "mvp", line);
-       }},
+      numberField("goals", &M::goals),
+      numberField("assists", &M::assists),
+      numberField("saves", &M::saves),
+      numberField("demos", &M::demolishes),
+      numberField("shots", &M::shots),
+      numberField("score", &M::score),
+      numberField("mvp", &M::mvp),
       {"mmr", [](Step& s, const json& v,
                  int line) { s.mmr = rating(v, "mmr", line); }},
       {"after", [](Step& s, const json& v,
@@ -279,11 +252,69 @@ bool blankOrComment(std::string_view line) {
   return first == std::string_view::npos || line[first] == '#';
 }
 
+// A data_dir step. `hiddenSince` is the line of the hide step in force, 0
+// when none is: hide and restore must alternate.
+Step dataDirStep(const json& argument, int line, int& hiddenSince) {
+  Step step;
+  if (argument == "hide") {
+    if (hiddenSince != 0) {
+      fail(line,
+           "\"data_dir\": \"hide\" while bakkesmod/data is "
+           "already hidden since line " +
+               std::to_string(hiddenSince));
+    }
+    step.kind = Step::Kind::kHideData;
+    hiddenSince = line;
+  } else if (argument == "restore") {
+    if (hiddenSince == 0) {
+      fail(line,
+           "\"data_dir\": \"restore\" while bakkesmod/data is not "
+           "hidden");
+    }
+    step.kind = Step::Kind::kRestoreData;
+    hiddenSince = 0;
+  } else {
+    fail(line, "\"data_dir\" must be \"hide\" or \"restore\", found " +
+                   shown(argument));
+  }
+  return step;
+}
+
+// One step from a line that is neither blank nor a comment.
+Step parseStep(std::string_view content, int line, int& hiddenSince) {
+  const json value = parseLine(content, line);
+  if (!value.is_object() || value.size() != 1) {
+    fail(line,
+         "a step must be an object with one key, such as "
+         "{\"wait\": 60}; found " +
+             shown(value));
+  }
+  const std::string& name = value.begin().key();
+  const json& argument = value.begin().value();
+  Step step;
+  if (name == "match") {
+    step = matchStep(argument, line);
+  } else if (name == "wait") {
+    step.kind = Step::Kind::kWait;
+    step.seconds = seconds(argument, name, line);
+  } else if (name == "onload" || name == "reload") {
+    mustBeTrue(argument, name, line);
+    step.kind = name == "onload" ? Step::Kind::kOnload : Step::Kind::kReload;
+  } else if (name == "data_dir") {
+    step = dataDirStep(argument, line, hiddenSince);
+  } else {
+    fail(line, "unknown step " + jsonText(name) +
+                   " (steps: match, wait, onload, reload, data_dir)");
+  }
+  step.line = line;
+  return step;
+}
+
 }  // namespace
 
 std::vector<Step> parseScenario(std::string_view text) {
   std::vector<Step> steps;
-  int hiddenSince = 0;  // the line of the hide step in force, if any
+  int hiddenSince = 0;
   int line = 0;
   for (std::size_t start = 0; start < text.size();) {
     std::size_t end = text.find('\n', start);
@@ -292,58 +323,9 @@ std::vector<Step> parseScenario(std::string_view text) {
     start = end + 1;
     ++line;
     if (!content.empty() && content.back() == '\r') content.remove_suffix(1);
-    if (blankOrComment(content)) continue;
-
-    const json value = parseLine(content, line);
-    if (!value.is_object() || value.size() != 1) {
-      fail(line,
-           "a step must be an object with one key, such as "
-           "{\"wait\": 60}; found " +
-               shown(value));
+    if (!blankOrComment(content)) {
+      steps.push_back(parseStep(content, line, hiddenSince));
     }
-    const std::string& name = value.begin().key();
-    const json& argument = value.begin().value();
-
-    Step step;
-    if (name == "match") {
-      step = matchStep(argument, line);
-    } else if (name == "wait") {
-      step.kind = Step::Kind::kWait;
-      step.seconds = seconds(argument, name, line);
-    } else if (name == "onload") {
-      mustBeTrue(argument, name, line);
-      step.kind = Step::Kind::kOnload;
-    } else if (name == "reload") {
-      mustBeTrue(argument, name, line);
-      step.kind = Step::Kind::kReload;
-    } else if (name == "data_dir") {
-      if (argument == "hide") {
-        if (hiddenSince != 0) {
-          fail(line,
-               "\"data_dir\": \"hide\" while bakkesmod/data is "
-               "already hidden since line " +
-                   std::to_string(hiddenSince));
-        }
-        step.kind = Step::Kind::kHideData;
-        hiddenSince = line;
-      } else if (argument == "restore") {
-        if (hiddenSince == 0) {
-          fail(line,
-               "\"data_dir\": \"restore\" while bakkesmod/data is not "
-               "hidden");
-        }
-        step.kind = Step::Kind::kRestoreData;
-        hiddenSince = 0;
-      } else {
-        fail(line, "\"data_dir\" must be \"hide\" or \"restore\", found " +
-                       shown(argument));
-      }
-    } else {
-      fail(line, "unknown step " + jsonText(name) +
-                     " (steps: match, wait, onload, reload, data_dir)");
-    }
-    step.line = line;
-    steps.push_back(std::move(step));
   }
   return steps;
 }

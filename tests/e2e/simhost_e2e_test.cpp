@@ -358,6 +358,19 @@ INSTANTIATE_TEST_SUITE_P(
                              ": merged into the log and removed (2 data "
                              "rows, the first part in the log already)"}),
             ""},
+        // The player deleted the log while a merge waited: the rows go into
+        // a new log, after its header.
+        RecoveryCase{
+            "MergeWaitingWhenTheLogWasDeleted",
+            false,
+            {{std::string(kLogName) + ".pending-500",
+              kHeader + row(1) + row(2)}},
+            {{kLogName, kHeader + row(1) + row(2) + row(4)}},
+            oneMatchAnd({kRows + "3 data rows (+3)",
+                         "    bakkesmod/data/" + std::string(kLogName) +
+                             ".pending-500: merged into the log and removed "
+                             "(2 data rows)"}),
+            ""},
         // Power lost while a pending file was written: its cut row is no
         // match's row.
         RecoveryCase{"PendingFileWithItsLastRowCut",
@@ -402,6 +415,28 @@ TEST_F(Simhost, EndingWithTheDataFolderHiddenLosesTheRowAndSaysSo) {
   EXPECT_FALSE(fs::exists("bakkesmod/data"));
   EXPECT_TRUE(fs::is_directory("bakkesmod/data.hidden"));
   EXPECT_TRUE(filesIn("bakkesmod/data.hidden").empty());
+}
+
+// Rows lost count against the rows the run added, not all the log holds.
+TEST_F(Simhost, ARowLostAfterEarlierRunsIsCountedAsLost) {
+  fs::create_directories("bakkesmod/data");
+  testsupport::writeFileBytes(fs::path("bakkesmod/data") / kLogName,
+                              kHeader + row(1) + row(2) + row(3));
+  testsupport::writeFileBytes("scenario.jsonl",
+                              "{\"match\": {\"goals\": 4}}\n"
+                              "{\"data_dir\": \"hide\"}\n"
+                              "{\"match\": {\"goals\": 5}}\n");
+  const Result run = simhost(withModule(quoted("scenario.jsonl")));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(
+      run.out.find(kPlayer + "2 qualifying matches, 1 with no row on disk\n" +
+                   "    bakkesmod/data.hidden/" + kLogName +
+                   ": 4 data rows (+1)\n"),
+      std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.err,
+            "simhost: 1 qualifying match of Steam ID 76561198000000000 has no "
+            "row in any log file.\n");
 }
 
 TEST_F(Simhost, RealtimeWaitsTheSecondsAndLogsTheSame) {

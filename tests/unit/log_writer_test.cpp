@@ -151,6 +151,26 @@ INSTANTIATE_TEST_SUITE_P(
                   {{merging(0), kHeader + row(2)}},
                   row(3),
                   kHeader + row(2) + row(3)},
+        // The player deleted the log, or made a new one, while a merge
+        // waited: the log no longer holds the offset, so none of the rows.
+        FileState{"MergeIntoALogDeletedSince",
+                  {{merging(kEnd), kHeader + row(2)}},
+                  row(3),
+                  kHeader + row(2) + row(3)},
+        FileState{"MergeIntoALogEmptiedSince",
+                  {{kLog, ""}, {merging(kEnd), kHeader + row(2)}},
+                  row(3),
+                  kHeader + row(2) + row(3)},
+        FileState{"MergeIntoALogMadeAnewAndShorter",
+                  {{kLog, kHeader + row(7)},
+                   {merging(kEnd + row(1).size()), kHeader + row(2)}},
+                  row(3),
+                  kHeader + row(7) + row(2) + row(3)},
+        FileState{"MergeIntoALogMadeAnewWithoutItsLastLineEnd",
+                  {{kLog, kHeader + row(7).substr(0, row(7).size() - 2)},
+                   {merging(kEnd), kHeader + row(2)}},
+                  row(3),
+                  kHeader + row(7) + row(2) + row(3)},
         FileState{"MergeStoppedAndNewerRowsPending",
                   {{kLog, kLogBytes},
                    {merging(kEnd), kHeader + row(2)},
@@ -226,6 +246,28 @@ TEST_F(LogWriterTest, AMergedFileThatCannotGoIsNeverMergedTwice) {
   EXPECT_EQ(filesIn(kData),
             (std::map<std::string, std::string>{
                 {kLog, kLogBytes + row(2) + row(3) + row(4) + row(5)}}));
+}
+
+// The merge of a file whose log was made anew since is renamed after that
+// log's size before its rows go in: a stop before its removal then leaves a
+// file the next game settles by the right bytes, not rows appended twice.
+TEST_F(LogWriterTest, AMergeIntoALogMadeAnewIsRenamedSoAStopCannotDoubleIt) {
+  const std::string remade = kHeader + row(7);
+  write(kLog, remade);
+  write(merging(4096), kHeader + row(2));
+  {
+    StuckRemoval writer(stream);
+    writer.add(kSteamId, row(3));
+    writer.flush();
+  }
+  EXPECT_EQ(filesIn(kData), (std::map<std::string, std::string>{
+                                {kLog, remade + row(2) + row(3)},
+                                {merging(remade.size()), kHeader + row(2)}}));
+  LogWriter next(stream);
+  next.add(kSteamId, row(4));
+  next.flush();
+  EXPECT_EQ(filesIn(kData), (std::map<std::string, std::string>{
+                                {kLog, remade + row(2) + row(3) + row(4)}}));
 }
 
 TEST_F(LogWriterTest, AMergedFileThatCouldNotGoIsRemovedWithALaterRow) {
