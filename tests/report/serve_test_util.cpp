@@ -17,6 +17,8 @@ std::shared_ptr<const vantrelo::report::Pages> fixedPages() {
   auto pages = std::make_shared<vantrelo::report::Pages>();
   pages->page = "<!doctype html><title>page</title>";
   pages->json = R"({"players":[]})";
+  pages->chart = R"({"players":[]})";
+  pages->chartTag = "\"points-1\"";
   pages->overlay = "card for nobody";
   pages->overlays[76561198000000001u] = "card for one";
   return pages;
