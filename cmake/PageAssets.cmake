@@ -3,8 +3,9 @@
 # and the page's browser files turned into a C++ source at build time.
 include_guard(GLOBAL)
 
-set(VANTRELO_NPM_DIR ${PROJECT_BINARY_DIR}/npm)
-set(VANTRELO_UPLOT_DIR ${VANTRELO_NPM_DIR}/node_modules/uplot)
+# Cached, so the tests' folder sees them too.
+set(VANTRELO_NPM_DIR ${PROJECT_BINARY_DIR}/npm CACHE INTERNAL "")
+set(VANTRELO_UPLOT_DIR ${VANTRELO_NPM_DIR}/node_modules/uplot CACHE INTERNAL "")
 
 # Fetches the packages the lock file pins, with their integrity checked, when
 # the build tree has not got them or the lock file changed since.

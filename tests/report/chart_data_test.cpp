@@ -65,9 +65,8 @@ TEST(ChartColumns, ArraysPerRankedPlaylistInTheSummarysOrder) {
   // Seconds of the log's own clock, counted as if UTC: 2024-03-01 19:00:00
   // is 1709319600; the row without a time is null and steps past it.
   const std::vector<long long> times = sums(doubles["time"]);
-  EXPECT_EQ(times,
-            (std::vector<long long>{1709319600, -1, 1709319600 + 7 * 86400 +
-                                                        3600 + 5}));
+  EXPECT_EQ(times, (std::vector<long long>{1709319600, -1,
+                                           1709319600 + 7 * 86400 + 3600 + 5}));
 
   const Json& duel = playlists[1];
   EXPECT_EQ(duel["title"], "Duel");
@@ -77,9 +76,9 @@ TEST(ChartColumns, ArraysPerRankedPlaylistInTheSummarysOrder) {
 }
 
 TEST(ChartColumns, NoRankedRatingNoPlaylists) {
-  const Json chart = chartColumns(summaryOf(
-      std::string(reporttest::kHeader) +
-      "0,0,1,1000,0,Casual,6,0,0,100,1,2024-03-01 19:00:00,1\r\n"));
+  const Json chart = chartColumns(
+      summaryOf(std::string(reporttest::kHeader) +
+                "0,0,1,1000,0,Casual,6,0,0,100,1,2024-03-01 19:00:00,1\r\n"));
   EXPECT_TRUE(chart["playlists"].empty());
   EXPECT_EQ(chart["matches"], 1);
 }
@@ -106,9 +105,9 @@ TEST(ChartColumns, FortyThousandMatchesStayUnderTwoMegabytes) {
     const int minute = i * 9 + i / 8 * 1200;
     char time[32];
     std::snprintf(time, sizeof time, "20%02d-%02d-%02d %02d:%02d:%02d",
-                  20 + minute / (60 * 24 * 336), 1 + minute / (60 * 24 * 28) % 12,
-                  1 + minute / (60 * 24) % 28, minute / 60 % 24, minute % 60,
-                  i % 60);
+                  20 + minute / (60 * 24 * 336),
+                  1 + minute / (60 * 24 * 28) % 12, 1 + minute / (60 * 24) % 28,
+                  minute / 60 % 24, minute % 60, i % 60);
     bytes += "0,0,1," + std::to_string(1000 + (i * 7919) % 600) + ",0," +
              playlists[i % 3] + ",1,0,100,1," + time + "," +
              std::to_string(i % 2) + "\r\n";

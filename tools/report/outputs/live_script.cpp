@@ -10,11 +10,11 @@ namespace vantrelo::report {
 
 std::string liveScript(std::string_view probe, std::string_view selector,
                        const LiveCharts& charts) {
-  std::string element = "<script" + attr("data-probe", probe) +
-                        attr("data-selector", selector);
+  std::string element =
+      "<script" + attr("data-probe", probe) + attr("data-selector", selector);
   if (!charts.route.empty()) {
-    element += attr("data-chart", charts.route) +
-               attr("data-chart-tag", charts.tag);
+    element +=
+        attr("data-chart", charts.route) + attr("data-chart-tag", charts.tag);
   }
   return element + ">" + std::string(liveScriptFile()) + "</script>\n";
 }

@@ -22,9 +22,10 @@ std::string comment(std::string_view text) {
 
 std::string ratingChartFigure(const Summary& summary, std::size_t index) {
   const nlohmann::json columns = chartColumns(summary);
-  std::string out = "<h3>Rating by match</h3>\n<figure class=\"chart\" "
-                    "data-chart=\"" +
-                    std::to_string(index) + "\">\n";
+  std::string out =
+      "<h3>Rating by match</h3>\n<figure class=\"chart\" "
+      "data-chart=\"" +
+      std::to_string(index) + "\">\n";
   if (columns["playlists"].empty()) {
     out += "<p class=\"files\">No ranked match with a rating to chart.</p>\n";
   } else {
