@@ -1,6 +1,7 @@
 # The zip players get (target `package`, Windows builds):
-# Vantrelo-<version>-win64.zip with vantrelo-report.exe and the player's
-# guide, and nothing else. The module is left out: this build of it is made
+# Vantrelo-<version>-win64.zip with vantrelo-report.exe, the player's guide
+# and the license notice of the chart library built into the program (taken
+# from the package npm fetched), and nothing else. The module is left out: this build of it is made
 # against the project's own host layer and cannot load in the real host.
 include_guard(GLOBAL)
 
@@ -13,6 +14,8 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/docs/player-guide.txt)
 install(FILES ${PROJECT_BINARY_DIR}/package-files/README.txt
   DESTINATION . COMPONENT report)
+install(FILES ${VANTRELO_UPLOT_DIR}/LICENSE DESTINATION . COMPONENT report
+  RENAME uPlot-LICENSE.txt)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME Vantrelo)

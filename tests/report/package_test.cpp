@@ -19,13 +19,16 @@ namespace fs = std::filesystem;
 
 const fs::path kUnpacked = UNPACK_DIR;
 
-TEST(Package, HoldsTheProgramAndTheGuideOnly) {
+TEST(Package, HoldsTheProgramTheGuideAndTheChartLibrarysLicenseOnly) {
   std::set<std::string> names;
   for (const auto& entry : fs::recursive_directory_iterator(kUnpacked)) {
     names.insert(entry.path().filename().string());
   }
-  EXPECT_EQ(names,
-            (std::set<std::string>{"README.txt", "vantrelo-report.exe"}));
+  EXPECT_EQ(names, (std::set<std::string>{"README.txt", "uPlot-LICENSE.txt",
+                                          "vantrelo-report.exe"}));
+  EXPECT_EQ(testsupport::readFileBytes(kUnpacked / "uPlot-LICENSE.txt")
+                .rfind("The MIT License", 0),
+            0u);
   const std::string guide =
       testsupport::readFileBytes(kUnpacked / "README.txt");
   for (const char* says :

@@ -28,6 +28,7 @@ try:
     from selenium.webdriver.chrome.options import Options
     from selenium.webdriver.chrome.service import Service
     from selenium.common.exceptions import StaleElementReferenceException
+    from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.by import By
     from selenium.webdriver.support.ui import WebDriverWait
 except ImportError as missing:
@@ -163,6 +164,9 @@ class Served(unittest.TestCase):
             str(matches + 1))
         self.assertEqual(self.text(
             'tr[data-playlist="11"] td[data-field="rating-last"]'), "1015")
+        self.assertTrue(self.text(
+            "figure.chart .u-legend .u-series:nth-child(2) .u-value"
+            ).startswith("1015 "))
         self.assertEqual(self.text(
             'table.sessions tbody tr td[data-field="matches"]'),
             str(matches + 1))
@@ -170,6 +174,32 @@ class Served(unittest.TestCase):
                             "table.sessions")
         for selector, before in markup.items():
             self.assertNotEqual(after[selector], before, selector)
+        self.assert_console_clean()
+
+    def test_chart_takes_a_new_match_keeping_the_zoom(self):
+        self.open_marked("")
+        over = self.browser.find_element(By.CSS_SELECTOR, "figure.chart .u-over")
+        x_range = lambda: self.browser.execute_script(
+            "const u = vantreloCharts.charts.get('0').plot;"
+            "return [u.scales.x.min, u.scales.x.max]")
+        whole = x_range()
+        width = over.size["width"]
+        ActionChains(self.browser).move_to_element_with_offset(
+            over, int(-width * 0.3), 0).click_and_hold().move_by_offset(
+            int(width * 0.5), 0).release().move_to_element(
+            self.browser.find_element(By.TAG_NAME, "h1")).perform()
+        zoomed = x_range()
+        self.assertGreater(zoomed[0], whole[0])
+        self.assertLess(zoomed[1], whole[1])
+        legend = lambda: self.text(
+            "figure.chart .u-legend .u-series:nth-child(2) .u-value")
+        self.assertTrue(legend().startswith("1002 "), legend())
+        self.append(row(5, True, 1021))
+        WebDriverWait(self.browser, 3, poll_frequency=0.1).until(
+            lambda _: legend().startswith("1021 "),
+            message="the legend to show the new rating within 3 s")
+        self.assertEqual(x_range(), zoomed)
+        self.assert_not_reloaded()
         self.assert_console_clean()
 
     def test_overlay_shows_a_new_row_in_place(self):

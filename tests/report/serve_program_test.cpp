@@ -235,6 +235,24 @@ TEST_F(ServeProgram, FollowsTheLogsAsTheyAppearAndGrow) {
   EXPECT_EQ(serving.exitCode(), 0);
 }
 
+// The page served holds the chart library and the page's own scripts and
+// styles byte for byte as they are in the package and the sources; the
+// Windows program is held to the same files (windows_test), so both builds
+// serve the very same bytes.
+TEST_F(ServeProgram, ServesThePageFilesByteForByte) {
+  fs::create_directories("bakkesmod/data");
+  append(logOf(kFirst),
+         std::string(reporttest::kHeader) + rowAgo(30, true, 1000));
+  Program serving({"--serve", "--port", "0"});
+  const std::uint16_t port = serving.port();
+  ASSERT_NE(port, 0) << serving.out() << serving.err();
+  ASSERT_TRUE(becomes(port, {1}));
+  EXPECT_EQ(servetest::pageFilesNotServed(get(port, "/"), UPLOT_DIR, PAGE_DIR),
+            std::vector<std::string>{});
+  serving.signal(SIGTERM);
+  EXPECT_EQ(serving.exitCode(), 0);
+}
+
 // A log that cannot be read for a while (here it lost its header) leaves
 // the last figures served, said once, until it reads again.
 TEST_F(ServeProgram, KeepsTheLastFiguresWhileALogCannotBeRead) {

@@ -78,6 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"/?tab=chart", 200, kHtml,
                   "<!doctype html><title>page</title>"},
         RouteCase{"/report.json", 200, "application/json", R"({"players":[]})"},
+        RouteCase{"/chart.json", 200, "application/json", R"({"players":[]})"},
         RouteCase{"/overlay", 200, kHtml, "card for nobody"},
         RouteCase{"/overlay?steam_id=76561198000000001", 200, kHtml,
                   "card for one"},
@@ -102,6 +103,33 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"//", 404, kText, nullptr},
         RouteCase{"/overlay/", 404, kText, nullptr},
         RouteCase{"/index.html", 404, kText, nullptr}));
+
+// The charts' points are asked for each second: with the tag of the points
+// held, the answer is 304 and carries nothing; any other tag, or none, gets
+// the points and their tag.
+TEST_F(ServerTest, ChartPointsAreSentOnlyWhenTheTagDiffers) {
+  struct Case {
+    const char* ifNoneMatch;  // nullptr: not sent
+    unsigned status;
+    const char* body;
+  };
+  const Case cases[] = {{nullptr, 200, R"({"players":[]})"},
+                        {"\"points-0\"", 200, R"({"players":[]})"},
+                        {"points-1", 200, R"({"players":[]})"},
+                        {"\"points-1\"", 304, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ifNoneMatch ? c.ifNoneMatch : "(none)");
+    std::string request = "GET /chart.json HTTP/1.1\r\nHost: " + host + "\r\n";
+    if (c.ifNoneMatch) {
+      request += std::string("If-None-Match: ") + c.ifNoneMatch + "\r\n";
+    }
+    Client client(serving.server.port());
+    const auto response = client.exchange(request + "\r\n");
+    EXPECT_EQ(response.result_int(), c.status);
+    EXPECT_EQ(response.body(), c.body);
+    EXPECT_EQ(field(response, http::field::etag), "\"points-1\"");
+  }
+}
 
 // HEAD then GET on one kept-alive connection: a body sent after the HEAD
 // reply would be read as the start of the next reply and break it.

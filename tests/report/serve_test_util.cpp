@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support.h"
+
 namespace servetest {
 
 namespace asio = boost::asio;
@@ -17,6 +19,8 @@ std::shared_ptr<const vantrelo::report::Pages> fixedPages() {
   auto pages = std::make_shared<vantrelo::report::Pages>();
   pages->page = "<!doctype html><title>page</title>";
   pages->json = R"({"players":[]})";
+  pages->chart = R"({"players":[]})";
+  pages->chartTag = "\"points-1\"";
   pages->overlay = "card for nobody";
   pages->overlays[76561198000000001u] = "card for one";
   return pages;
@@ -89,6 +93,29 @@ bool Client::closedByServer() {
   io_.restart();
   io_.run();
   return error == asio::error::eof;
+}
+
+std::vector<std::string> pageFilesNotServed(const std::string& page,
+                                            const std::string& uplotDir,
+                                            const std::string& pageDir) {
+  struct File {
+    std::string path;
+    const char* end;
+  };
+  const File files[] = {{uplotDir + "/dist/uPlot.iife.min.js", "</script>"},
+                        {uplotDir + "/dist/uPlot.min.css", "</style>"},
+                        {pageDir + "/rating_chart.js", "</script>"},
+                        {pageDir + "/rating_chart.css", "</style>"},
+                        {pageDir + "/live.js", "</script>"}};
+  std::vector<std::string> missing;
+  for (const File& file : files) {
+    const std::string bytes = testsupport::readFileBytes(file.path);
+    if (bytes.empty() ||
+        page.find(">" + bytes + file.end) == std::string::npos) {
+      missing.push_back(file.path);
+    }
+  }
+  return missing;
 }
 
 bool waitUntil(const std::function<bool()>& done, std::chrono::seconds limit) {

@@ -16,6 +16,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "serve/serve.h"
 
@@ -70,6 +71,14 @@ class Client {
   boost::beast::tcp_stream stream_;
   boost::beast::flat_buffer buffer_;
 };
+
+// The page's built-in browser files that `page` does not hold byte for byte
+// as a whole <script> or <style>: the chart library's script and style
+// from `uplotDir` (the package in the build tree) and the page's own from
+// `pageDir` (tools/report/outputs/page); the names of those missing.
+std::vector<std::string> pageFilesNotServed(const std::string& page,
+                                            const std::string& uplotDir,
+                                            const std::string& pageDir);
 
 // Polls `done` every 20 ms until it holds or `limit` has passed.
 bool waitUntil(const std::function<bool()>& done,

@@ -132,10 +132,10 @@ TEST_F(ReportExe, NothingFoundExitsTwo) {
 }
 
 // --serve on Windows: the address printed with the port the system picked,
-// and /report.json read over the loopback while the program runs. Ended
-// by the test: wine delivers no console event to another process's console
-// (GenerateConsoleCtrlEvent fails with ERROR_INVALID_HANDLE there), so the
-// stop by Ctrl+C is tested on Linux, through the same server code.
+// /report.json and the page read over the loopback while the program runs.
+// Ended by the test: wine delivers no console event to another process's
+// console (GenerateConsoleCtrlEvent fails with ERROR_INVALID_HANDLE there), so
+// the stop by Ctrl+C is tested on Linux, through the same server code.
 TEST_F(ReportExe, ServesTheReportJson) {
   reporttest::Started serving(kReport, {"--serve", "--port", "0"}, game_);
   const std::regex address(
@@ -159,6 +159,13 @@ TEST_F(ReportExe, ServesTheReportJson) {
             std::string::npos)
       << response.body();
   EXPECT_NE(response.body().find("\"matches\": 2"), std::string::npos);
+  // The page's scripts and styles, byte for byte those the Linux build
+  // serves (serve_program_test holds it to the same files).
+  const auto page = client.exchange(
+      "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n");
+  EXPECT_EQ(page.result_int(), 200u);
+  EXPECT_EQ(servetest::pageFilesNotServed(page.body(), UPLOT_DIR, PAGE_DIR),
+            std::vector<std::string>{});
   EXPECT_FALSE(serving.exitCode(std::chrono::milliseconds(0)))
       << "it stopped serving by itself: " << serving.err();
 }

@@ -110,8 +110,9 @@ void SummaryBuilder::add(const Match& match) {
   }
   addToSession(match, playlist);
   if (keepRatings_ && match.rating != kNoRating) {
-    summary_.ratings.push_back(
-        {static_cast<std::uint32_t>(added_), match.rating, match.playlistId});
+    summary_.ratings.push_back({static_cast<std::uint32_t>(added_),
+                                match.rating, match.playlistId, match.time,
+                                match.win});
   }
   ++added_;
 }

@@ -139,11 +139,14 @@ struct Session {
   std::uint64_t losses() const { return matches - wins; }
 };
 
-// A rating read after a match, with the number of matches before it.
+// A rating read after a match, with the number of matches before it, and
+// what a reader of the chart asks about that match.
 struct RatingPoint {
   std::uint32_t number;
   std::int32_t rating;
   std::int32_t playlistId;
+  std::optional<LocalTime> time;  // none: its row has no readable time
+  bool win = false;
 };
 
 struct Summary {

@@ -6,11 +6,11 @@
 
 #include <algorithm>
 
-#include "outputs/chart.h"
 #include "outputs/format.h"
 #include "outputs/insights_chart.h"
 #include "outputs/markup.h"
 #include "outputs/palette.h"
+#include "outputs/rating_chart_html.h"
 
 namespace vantrelo::report {
 
@@ -171,7 +171,7 @@ std::string insightsSection(const Summary& summary) {
          "</p>\n";
 }
 
-std::string playerSection(const PlayerReport& player) {
+std::string playerSection(const PlayerReport& player, std::size_t index) {
   const Summary& summary = player.summary;
   const std::string name = playerName(player);
   std::string out = "<section class=\"player\"";
@@ -195,8 +195,7 @@ std::string playerSection(const PlayerReport& player) {
          plural(overall.wins, "win", "wins") + ", " +
          plural(overall.losses(), "loss", "losses") + "</strong> (" +
          winPercent(overall.wins, overall.matches) + " won)</p>\n";
-  out += "<figure class=\"chart\">\n" +
-         ratingChartSvg(summary, "Rating by match") + "</figure>\n";
+  out += ratingChartFigure(summary, index);
   out += "<h3>Playlists</h3>\n" + playlistTable(summary);
   out += streaks(overall);
   out += insightsSection(summary);
@@ -213,13 +212,16 @@ std::string reportHtml(const std::vector<PlayerReport>& players,
       "<meta name=\"viewport\" content=\"width=device-width, "
       "initial-scale=1\">\n<title>Vantrelo match report</title>\n<style>";
   page += style();
-  page += "</style>\n" + additions.head +
+  page += "</style>\n" + ratingChartStyles() + additions.head +
           "</head>\n<body>\n<main>\n<h1>Vantrelo match report</h1>\n";
   if (players.empty()) {
     page += "<p class=\"record\" data-field=\"record\">No matches yet.</p>\n";
   }
-  for (const PlayerReport& player : players) page += playerSection(player);
-  page += "</main>\n" + additions.body + "</body>\n</html>\n";
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    page += playerSection(players[i], i);
+  }
+  page += "</main>\n" + ratingChartScripts() + additions.body +
+          "</body>\n</html>\n";
   return page;
 }
 

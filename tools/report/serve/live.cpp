@@ -5,6 +5,7 @@
 #include "serve/live.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -14,6 +15,7 @@
 
 #include "figures/collect.h"
 #include "log_files.h"
+#include "outputs/chart_data.h"
 #include "outputs/html.h"
 #include "outputs/json_output.h"
 #include "outputs/live_script.h"
@@ -93,6 +95,7 @@ class Live {
  public:
   Live(const Arguments& args, std::vector<fs::path> folders, Messages& messages)
       : args_(args), folders_(std::move(folders)), messages_(messages) {
+    publishCharts(chartsJson({}));
     page_ = reportHtml({}, pageAdditions());
     json_ = jsonText(playersJson({}, args_.gap, false));
   }
@@ -105,6 +108,7 @@ class Live {
           collect(player, args_.filter, args_.gap, true, messages_.sink()));
     }
     messages_.afterRead(reports, args_.filter);
+    publishCharts(chartsJson(reports));
     std::string page = reportHtml(reports, pageAdditions());
     std::string json = jsonText(playersJson(reports, args_.gap, false));
     std::vector<CardSource> cards;
@@ -120,6 +124,8 @@ class Live {
     auto pages = std::make_shared<Pages>();
     pages->page = page_;
     pages->json = json_;
+    pages->chart = chart_;
+    pages->chartTag = chartTag_;
     Overlays cards = overlays(cards_, now, args_.gap, liveScript("", "#card"));
     pages->overlay = std::move(cards.latest);
     pages->overlays = std::move(cards.bySteamId);
@@ -132,8 +138,17 @@ class Live {
   bool cardsStale(LocalTime now) const { return currentAt(now) != current_; }
 
  private:
-  static PageAdditions pageAdditions() {
-    return {kNoIcon, liveScript("/report.json", "main")};
+  PageAdditions pageAdditions() const {
+    return {kNoIcon,
+            liveScript("/report.json", "main", {"/chart.json", chartTag_})};
+  }
+
+  // The tag names the points: the same points, the same tag, so a browser
+  // holding them is answered 304 after a read that changed nothing.
+  void publishCharts(std::string chart) {
+    chartTag_ = "\"" + std::to_string(std::hash<std::string>{}(chart)) + "-" +
+                std::to_string(chart.size()) + "\"";
+    chart_ = std::move(chart);
   }
 
   std::vector<bool> currentAt(LocalTime now) const {
@@ -149,6 +164,8 @@ class Live {
   Messages& messages_;
   std::string page_;
   std::string json_;
+  std::string chart_;
+  std::string chartTag_;
   std::vector<CardSource> cards_;
   std::vector<bool> current_;
 };

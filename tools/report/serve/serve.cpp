@@ -49,6 +49,7 @@ struct Answer {
   std::string contentType = "text/plain; charset=utf-8";
   std::string body;
   bool allowHeader = false;  // "Allow: GET, HEAD", with 405
+  std::string etag;
 };
 
 Answer failure(http::status status, std::string body) {
@@ -72,6 +73,7 @@ std::optional<Route> routeOf(std::string_view path) {
   if (path == "/") return Route::kPage;
   if (path == "/overlay") return Route::kOverlay;
   if (path == "/report.json") return Route::kReportJson;
+  if (path == "/chart.json") return Route::kChartJson;
   return std::nullopt;
 }
 
@@ -106,7 +108,8 @@ bool hasBody(const http::request_parser<http::empty_body>& parser) {
   return parser.chunked() || parser.content_length().value_or(0) > 0;
 }
 
-Answer contentAnswer(Route route, const Query& query, const Content& content) {
+Answer contentAnswer(Route route, const Query& query, const Content& content,
+                     beast::string_view ifNoneMatch) {
   std::optional<Reply> reply;
   try {
     reply = content.answer(route, query);
@@ -115,6 +118,11 @@ Answer contentAnswer(Route route, const Query& query, const Content& content) {
   }
   if (!reply) return failure(http::status::not_found, "Not found");
   Answer answer;
+  answer.etag = std::move(reply->etag);
+  if (!answer.etag.empty() && ifNoneMatch == answer.etag) {
+    answer.status = http::status::not_modified;
+    return answer;
+  }
   answer.contentType = std::move(reply->contentType);
   answer.body = std::move(reply->body);
   return answer;
@@ -149,7 +157,8 @@ Answer answerFor(const http::request_parser<http::empty_body>& parser,
     return failure(http::status::bad_request,
                    "steam_id must be a Steam ID in decimal");
   }
-  return contentAnswer(*route, *query, content);
+  return contentAnswer(*route, *query, content,
+                       request[http::field::if_none_match]);
 }
 
 template <class Body>
@@ -159,6 +168,7 @@ void setHeaders(http::response<Body>& response, const Answer& answer,
   response.set(http::field::cache_control, "no-store");
   response.set("X-Content-Type-Options", "nosniff");
   if (answer.allowHeader) response.set(http::field::allow, "GET, HEAD");
+  if (!answer.etag.empty()) response.set(http::field::etag, answer.etag);
   response.keep_alive(keepAlive);
 }
 
@@ -367,14 +377,16 @@ PortError::PortError(std::uint16_t port)
 std::optional<Reply> Pages::answer(Route route, const Query& query) const {
   switch (route) {
     case Route::kPage:
-      return Reply{"text/html; charset=utf-8", page};
+      return Reply{"text/html; charset=utf-8", page, {}};
     case Route::kReportJson:
-      return Reply{"application/json", json};
+      return Reply{"application/json", json, {}};
+    case Route::kChartJson:
+      return Reply{"application/json", chart, chartTag};
     case Route::kOverlay:
-      if (!query.steamId) return Reply{"text/html; charset=utf-8", overlay};
+      if (!query.steamId) return Reply{"text/html; charset=utf-8", overlay, {}};
       if (const auto found = overlays.find(*query.steamId);
           found != overlays.end()) {
-        return Reply{"text/html; charset=utf-8", found->second};
+        return Reply{"text/html; charset=utf-8", found->second, {}};
       }
       return std::nullopt;
   }

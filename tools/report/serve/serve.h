@@ -14,8 +14,9 @@
 
 namespace vantrelo::report {
 
-// The paths served, exactly: "/", "/overlay", "/report.json".
-enum class Route { kPage, kOverlay, kReportJson };
+// The paths served, exactly: "/", "/overlay", "/report.json", and the
+// rating charts' points, "/chart.json".
+enum class Route { kPage, kOverlay, kReportJson, kChartJson };
 
 // What a request's query may ask for. "/overlay?steam_id=<id>" picks a
 // player; the server has checked it is a Steam ID (decimal, 64 bits), so no
@@ -27,6 +28,9 @@ struct Query {
 struct Reply {
   std::string contentType;
   std::string body;
+  // When set, sent as the ETag; a request whose If-None-Match is exactly
+  // this is answered 304 with no body.
+  std::string etag;
 };
 
 // The figures the server answers from. Never changed once published: a new
@@ -40,11 +44,13 @@ class Content {
                                       const Query& query) const = 0;
 };
 
-// Content rendered in advance: the page, the JSON, the overlay card without
-// a player picked and one per player.
+// Content rendered in advance: the page, the JSON, the charts' points with
+// their tag, the overlay card without a player picked and one per player.
 struct Pages final : Content {
   std::string page;
   std::string json;
+  std::string chart;
+  std::string chartTag;
   std::string overlay;
   std::map<std::uint64_t, std::string> overlays;
 

@@ -1,0 +1,68 @@
+"""Headless Chromium through Selenium for the report's browser tests and
+the chart benchmark: a fresh profile, nothing fetched in the background, the
+console and the network requests kept for the caller to check.
+
+Importing exits 77 (skipped, for ctest) when python3-selenium, chromium or
+chromium-driver is missing; scripts/setup.sh installs them.
+"""
+import json
+import os
+import shutil
+import sys
+import tempfile
+
+SKIPPED = 77
+CHROMIUM = "/usr/bin/chromium"
+DRIVER = shutil.which("chromedriver") or "/usr/bin/chromedriver"
+
+try:
+    from selenium import webdriver
+    from selenium.webdriver.chrome.options import Options
+    from selenium.webdriver.chrome.service import Service
+except ImportError as missing:
+    print(f"skipped: {missing} (scripts/setup.sh installs python3-selenium)")
+    sys.exit(SKIPPED)
+for needed in (CHROMIUM, DRIVER):
+    if not os.path.exists(needed):
+        print(f"skipped: no {needed} (scripts/setup.sh installs it)")
+        sys.exit(SKIPPED)
+
+
+class Browser:
+    """A Chromium of its own; `zone` is the time zone it believes it is in."""
+
+    def __init__(self, width=1000, height=900, zone=None):
+        self.profile = tempfile.mkdtemp(prefix="vantrelo-chromium.")
+        options = Options()
+        options.binary_location = CHROMIUM
+        for argument in ("--headless=new", "--no-sandbox", "--disable-gpu",
+                         "--disable-dev-shm-usage", "--no-first-run",
+                         "--disable-background-networking",
+                         "--disable-component-update", "--disable-sync",
+                         "--lang=en-US", f"--window-size={width},{height}",
+                         f"--user-data-dir={self.profile}"):
+            options.add_argument(argument)
+        options.set_capability("goog:loggingPrefs",
+                               {"browser": "ALL", "performance": "ALL"})
+        env = dict(os.environ)
+        if zone:
+            env["TZ"] = zone
+        self.driver = webdriver.Chrome(service=Service(DRIVER, env=env),
+                                       options=options)
+
+    def quit(self):
+        self.driver.quit()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def console_errors(self):
+        return [entry for entry in self.driver.get_log("browser")
+                if entry["level"] == "SEVERE"]
+
+    def requested(self):
+        """The addresses requested since the last call."""
+        urls = []
+        for entry in self.driver.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            if message["method"] == "Network.requestWillBeSent":
+                urls.append(message["params"]["request"]["url"])
+        return urls

@@ -1,0 +1,125 @@
+// The rating chart's points in column form, as the page's script reads
+// them: which playlists, the steps it adds up, times as the log's own clock,
+// results; the page's budget for a long career; and the page's chart
+// markup with titles that try to end its script.
+#include "outputs/chart_data.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "figures/summary.h"
+#include "outputs/chart.h"
+#include "outputs/html.h"
+#include "report_test_util.h"
+#include "support.h"
+
+namespace {
+
+using namespace vantrelo::report;
+using Json = nlohmann::json;
+
+Summary summaryOf(const std::string& bytes) {
+  testsupport::TempWorkdir dir;
+  return reporttest::readLogs({bytes}).report.summary;
+}
+
+// The steps added up, as the page's script does.
+std::vector<long long> sums(const Json& steps) {
+  std::vector<long long> out;
+  long long at = 0;
+  for (const Json& step : steps) {
+    if (step.is_null()) {
+      out.push_back(-1);
+      continue;
+    }
+    at += step.get<long long>();
+    out.push_back(at);
+  }
+  return out;
+}
+
+TEST(ChartColumns, ArraysPerRankedPlaylistInTheSummarysOrder) {
+  const std::string log =
+      std::string(reporttest::kHeader) +
+      "0,0,1,1000,0,Doubles,11,1,0,100,1,2024-03-01 19:00:00,1\r\n"
+      "0,0,1,0,0,Casual,6,0,0,100,1,2024-03-01 19:10:00,0\r\n"
+      "0,0,1,900,0,Duel,10,1,0,100,1,2024-03-01 19:20:00,0\r\n"
+      "0,0,1,1009,0,Doubles,11,1,0,100,1,,1\r\n"
+      "0,0,1,1001,0,Doubles,11,1,0,100,1,2024-03-08 20:00:05,0\r\n";
+  const Json chart = chartColumns(summaryOf(log));
+  EXPECT_EQ(chart["matches"], 5);
+  // Two sessions: from the first match, and a week later from the fifth.
+  EXPECT_EQ(sums(chart["sessions"]), (std::vector<long long>{0, 4}));
+  const Json& playlists = chart["playlists"];
+  ASSERT_EQ(playlists.size(), 2u);  // the casual one has no line
+
+  const Json& doubles = playlists[0];
+  EXPECT_EQ(doubles["id"], 11);
+  EXPECT_EQ(doubles["title"], "Doubles");
+  EXPECT_EQ(doubles["colour"], kSeriesColours[0]);
+  EXPECT_EQ(doubles["dashed"], false);
+  EXPECT_EQ(sums(doubles["match"]), (std::vector<long long>{0, 3, 4}));
+  EXPECT_EQ(doubles["rating"], Json({1000, 1009, 1001}));
+  EXPECT_EQ(doubles["won"], "WWL");
+  // Seconds of the log's own clock, counted as if UTC: 2024-03-01 19:00:00
+  // is 1709319600; the row without a time is null and steps past it.
+  const std::vector<long long> times = sums(doubles["time"]);
+  EXPECT_EQ(times, (std::vector<long long>{1709319600, -1,
+                                           1709319600 + 7 * 86400 + 3600 + 5}));
+
+  const Json& duel = playlists[1];
+  EXPECT_EQ(duel["title"], "Duel");
+  EXPECT_EQ(duel["colour"], kSeriesColours[1]);
+  EXPECT_EQ(sums(duel["match"]), (std::vector<long long>{2}));
+  EXPECT_EQ(duel["won"], "L");
+}
+
+TEST(ChartColumns, NoRankedRatingNoPlaylists) {
+  const Json chart = chartColumns(
+      summaryOf(std::string(reporttest::kHeader) +
+                "0,0,1,1000,0,Casual,6,0,0,100,1,2024-03-01 19:00:00,1\r\n"));
+  EXPECT_TRUE(chart["playlists"].empty());
+  EXPECT_EQ(chart["matches"], 1);
+}
+
+// No title can end the JSON's <script> element or open a comment in it,
+// and the JSON still reads back to the title.
+TEST(ChartColumns, TitlesCannotEndTheScriptElement) {
+  const std::string title = "</script><!--<script>";
+  const Json chart = chartColumns(
+      summaryOf(std::string(reporttest::kHeader) + "0,0,1,1000,0," + title +
+                ",40,1,0,100,1,2024-03-01 19:00:00,1\r\n"));
+  const std::string text = jsonInScript(chart);
+  EXPECT_EQ(text.find('<'), std::string::npos) << text;
+  EXPECT_EQ(Json::parse(text)["playlists"][0]["title"], title);
+}
+
+// A career of 40,000 matches fits the page's budget of 2 MB, chart and
+// all, in the written page and the served /chart.json alike.
+TEST(ChartColumns, FortyThousandMatchesStayUnderTwoMegabytes) {
+  std::string bytes = reporttest::kHeader;
+  const char* playlists[] = {"Ranked Doubles,11", "Ranked Standard,13",
+                             "Ranked Duel,10"};
+  for (int i = 0; i < 40000; ++i) {
+    const int minute = i * 9 + i / 8 * 1200;
+    char time[32];
+    std::snprintf(time, sizeof time, "20%02d-%02d-%02d %02d:%02d:%02d",
+                  20 + minute / (60 * 24 * 336),
+                  1 + minute / (60 * 24 * 28) % 12, 1 + minute / (60 * 24) % 28,
+                  minute / 60 % 24, minute % 60, i % 60);
+    bytes += "0,0,1," + std::to_string(1000 + (i * 7919) % 600) + ",0," +
+             playlists[i % 3] + ",1,0,100,1," + time + "," +
+             std::to_string(i % 2) + "\r\n";
+  }
+  testsupport::TempWorkdir dir;
+  const reporttest::Read read = reporttest::readLogs({bytes});
+  ASSERT_EQ(read.report.summary.overall.matches, 40000u);
+  const std::string page = reportHtml({read.report});
+  EXPECT_LE(page.size(), 2u * 1000 * 1000);
+  const std::string chart = chartsJson({read.report});
+  EXPECT_NE(page.find(jsonInScript(Json::parse(chart)["players"][0])),
+            std::string::npos);
+}
+
+}  // namespace

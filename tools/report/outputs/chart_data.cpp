@@ -1,0 +1,103 @@
+// The rating chart's columns, built from the summary's rating points.
+#include "outputs/chart_data.h"
+
+#include <iterator>
+#include <map>
+
+#include "outputs/chart.h"
+
+namespace vantrelo::report {
+
+namespace {
+
+using Json = nlohmann::json;
+
+struct Columns {
+  Json playlist;
+  Json match = Json::array();
+  Json rating = Json::array();
+  Json time = Json::array();
+  std::string won;
+  std::int64_t lastMatch = 0;
+  std::int64_t lastTime = 0;
+
+  void add(const RatingPoint& point) {
+    match.push_back(static_cast<std::int64_t>(point.number) - lastMatch);
+    lastMatch = point.number;
+    rating.push_back(point.rating);
+    if (point.time) {
+      const std::int64_t seconds = point.time->time_since_epoch().count();
+      time.push_back(seconds - lastTime);
+      lastTime = seconds;
+    } else {
+      time.push_back(nullptr);
+    }
+    won += point.win ? 'W' : 'L';
+  }
+};
+
+Json sessionSteps(const Summary& summary) {
+  Json steps = Json::array();
+  std::uint64_t last = 0;
+  for (const Session& session : summary.sessions) {
+    steps.push_back(session.firstMatch - last);
+    last = session.firstMatch;
+  }
+  return steps;
+}
+
+}  // namespace
+
+Json chartColumns(const Summary& summary) {
+  std::vector<Columns> columns;
+  std::map<std::int32_t, std::size_t> index;
+  for (const PlaylistSummary& playlist : summary.playlists) {
+    if (!playlist.ranked || !playlist.figures.rating) continue;
+    const std::size_t n = columns.size();
+    const std::size_t colours = std::size(kSeriesColours);
+    index[playlist.id] = n;
+    columns.emplace_back().playlist = {{"id", playlist.id},
+                                       {"title", playlist.name},
+                                       {"colour", kSeriesColours[n % colours]},
+                                       {"dashed", n >= colours}};
+  }
+  for (const RatingPoint& point : summary.ratings) {
+    const auto found = index.find(point.playlistId);
+    if (found != index.end()) columns[found->second].add(point);
+  }
+  Json playlists = Json::array();
+  for (Columns& each : columns) {
+    if (each.won.empty()) continue;
+    each.playlist["match"] = std::move(each.match);
+    each.playlist["rating"] = std::move(each.rating);
+    each.playlist["time"] = std::move(each.time);
+    each.playlist["won"] = std::move(each.won);
+    playlists.push_back(std::move(each.playlist));
+  }
+  return {{"matches", summary.overall.matches},
+          {"sessions", sessionSteps(summary)},
+          {"playlists", std::move(playlists)}};
+}
+
+std::string chartsJson(const std::vector<PlayerReport>& players) {
+  Json charts = Json::array();
+  for (const PlayerReport& player : players) {
+    charts.push_back(chartColumns(player.summary));
+  }
+  return Json{{"players", std::move(charts)}}.dump();
+}
+
+std::string jsonInScript(const Json& value) {
+  // '<' can only be inside a JSON string, where \u003c means the same.
+  std::string out;
+  for (const char c : value.dump()) {
+    if (c == '<') {
+      out += "\\u003c";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace vantrelo::report

@@ -1,0 +1,275 @@
+// The page's rating chart: each figure.chart's points (column form, in a
+// JSON script element of the figure) drawn with the chart library. x is the
+// match's place in the order played, y the rating after it; one line per
+// ranked playlist, joined across other playlists' matches. The served page's
+// live script hands new points to window.vantreloCharts.update.
+(() => {
+  "use strict";
+  performance.mark("vantrelo-chart-start");
+
+  // Log times are the player's own clock with no zone: they arrive as
+  // seconds counted as if UTC and are shown in UTC, so never shifted.
+  const whenFormat = new Intl.DateTimeFormat(undefined, {
+    timeZone: "UTC", dateStyle: "medium", timeStyle: "short"});
+  const dateFormat = new Intl.DateTimeFormat(undefined, {
+    timeZone: "UTC", dateStyle: "medium"});
+  // Matches are whole: ticks on whole numbers only.
+  const steps = [];
+  for (let p = 1; p <= 1e7; p *= 10) steps.push(p, 2 * p, 5 * p);
+  const maxSessionMarks = 60;
+
+  // As the page's tables write a change.
+  const signed = (n) => (n > 0 ? "+" : "") + n;
+
+  // From the column form to what the chart library draws: x holds every
+  // ranked match's number, each line its ratings at its own matches and
+  // null elsewhere; owner and place say whose match an index is.
+  function decode(chart) {
+    const lists = chart.playlists.map((p) => {
+      const match = new Array(p.match.length);
+      const time = new Array(p.match.length);
+      let m = 0;
+      let t = 0;
+      for (let k = 0; k < match.length; k++) {
+        m += p.match[k];
+        match[k] = m;
+        if (p.time[k] === null) {
+          time[k] = null;
+        } else {
+          t += p.time[k];
+          time[k] = t;
+        }
+      }
+      return {id: p.id, title: p.title, colour: p.colour, dashed: p.dashed,
+              match, time, rating: p.rating, won: p.won};
+    });
+    const owner = new Int32Array(chart.matches + 1).fill(-1);
+    const place = new Int32Array(chart.matches + 1);
+    lists.forEach((p, i) => p.match.forEach((m, k) => {
+      owner[m] = i;
+      place[m] = k;
+    }));
+    let count = 0;
+    for (const p of lists) count += p.match.length;
+    const x = new Array(count);
+    const ys = lists.map(() => new Array(count).fill(null));
+    const who = new Int32Array(count);
+    const at = new Int32Array(count);
+    for (let m = 0, i = 0; m < owner.length; m++) {
+      if (owner[m] < 0) continue;
+      x[i] = m;
+      who[i] = owner[m];
+      at[i] = place[m];
+      ys[owner[m]][i] = lists[owner[m]].rating[place[m]];
+      i++;
+    }
+    const sessions = [];
+    let s = 0;
+    for (const step of chart.sessions) sessions.push(s += step);
+    return {lists, x, ys, who, at, sessions};
+  }
+
+  // The match at index i of the chart's data.
+  function matchAt(d, i) {
+    const p = d.lists[d.who[i]];
+    const k = d.at[i];
+    return {playlist: p.title, rating: p.rating[k],
+            change: k > 0 ? p.rating[k] - p.rating[k - 1] : null,
+            time: p.time[k], win: p.won[k] === "W"};
+  }
+
+  // The time of the ranked match nearest to match number v that has one.
+  function timeNear(d, v) {
+    let lo = 0;
+    let hi = d.x.length - 1;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (d.x[mid] < v) lo = mid + 1; else hi = mid;
+    }
+    for (let r = 0; r < d.x.length; r++) {
+      for (const i of [lo - r, lo + r]) {
+        if (i < 0 || i >= d.x.length) continue;
+        const t = d.lists[d.who[i]].time[d.at[i]];
+        if (t !== null) return t;
+      }
+      if (lo - r < 0 && lo + r >= d.x.length) break;
+    }
+    return null;
+  }
+
+  // While the pointer is off the chart: the latest rating and the change
+  // over the whole history; on it: the rating as of the match pointed at.
+  function legendValue(d, line, idx) {
+    const p = d.lists[line];
+    if (idx == null) {
+      const last = p.rating[p.rating.length - 1];
+      return last + " (" + signed(last - p.rating[0]) + ")";
+    }
+    for (let i = idx; i >= 0; i--) {
+      if (d.ys[line][i] !== null) return String(d.ys[line][i]);
+    }
+    return "\u2013";
+  }
+
+  function span(field, text, cls) {
+    const e = document.createElement("span");
+    e.dataset.field = field;
+    if (cls) e.className = cls;
+    e.textContent = text;
+    return e;
+  }
+
+  function showReadout(readout, d, idx) {
+    if (idx == null || idx >= d.x.length) {
+      readout.replaceChildren("Point at the chart for a match; drag to " +
+          "zoom in, double-click for the whole history.");
+      return;
+    }
+    const m = matchAt(d, idx);
+    readout.replaceChildren(
+        span("when", m.time === null ? "time unknown"
+                                     : whenFormat.format(m.time * 1000)),
+        " \u00b7 ", span("playlist", m.playlist),
+        " \u00b7 ", span("rating", String(m.rating)),
+        " ", span("change", m.change === null ? "(first rating)"
+                                              : "(" + signed(m.change) + ")"),
+        " \u00b7 ", span("result", m.win ? "W" : "L", m.win ? "win" : "loss"));
+  }
+
+  // A dashed line where each session starts, when few enough are in view
+  // to tell apart; under the lines.
+  function drawSessions(u, d) {
+    const {min, max} = u.scales.x;
+    const shown = d.sessions.filter((s) => s > 0 && s >= min && s <= max);
+    if (shown.length === 0 || shown.length > maxSessionMarks) return;
+    const ctx = u.ctx;
+    const {top, height} = u.bbox;
+    ctx.save();
+    ctx.strokeStyle = "#b0b0b0";
+    ctx.lineWidth = devicePixelRatio;
+    ctx.setLineDash([3 * devicePixelRatio, 3 * devicePixelRatio]);
+    ctx.beginPath();
+    for (const s of shown) {
+      const px = Math.round(u.valToPos(s - 0.5, "x", true)) + 0.5;
+      ctx.moveTo(px, top);
+      ctx.lineTo(px, top + height);
+    }
+    ctx.stroke();
+    ctx.restore();
+  }
+
+  // When the first chart is on the canvas: the library draws after the
+  // script's own task, so the end of this script would be too early.
+  let drawn = false;
+  function markDrawn() {
+    if (drawn) return;
+    drawn = true;
+    performance.mark("vantrelo-chart-drawn");
+  }
+
+  function size(figure) {
+    const width = Math.max(figure.clientWidth, 200);
+    return {width, height: Math.round(Math.min(360, Math.max(220, width * 0.5)))};
+  }
+
+  class RatingChart {
+    constructor(figure, chart) {
+      this.figure = figure;
+      this.readout = figure.querySelector(".readout");
+      this.d = decode(chart);
+      this.build();
+    }
+
+    signature(d) {
+      return JSON.stringify(d.lists.map((p) => [p.id, p.title, p.colour]));
+    }
+
+    options(hidden) {
+      const series = [{label: "Match"}].concat(this.d.lists.map((p, i) => ({
+        label: p.title, stroke: p.colour, width: 2, spanGaps: true,
+        dash: p.dashed ? [8, 4] : undefined, show: !hidden.has(p.title),
+        value: (u, v, s, idx) => legendValue(this.d, i, idx)})));
+      return Object.assign(size(this.figure), {
+        series,
+        scales: {x: {time: false}},
+        axes: [
+          {space: 110, incrs: steps, label: "Matches in the order played",
+           values: (u, splits) => splits.map((v) => {
+             const t = timeNear(this.d, v);
+             return t === null ? "#" + (v + 1) : dateFormat.format(t * 1000);
+           })},
+          {label: "Rating (MMR)"}],
+        cursor: {drag: {x: true, y: false}},
+        hooks: {
+          setCursor: [(u) => showReadout(this.readout, this.d, u.cursor.idx)],
+          drawAxes: [(u) => drawSessions(u, this.d)],
+          draw: [markDrawn]}});
+    }
+
+    build(hidden = new Set()) {
+      const data = [this.d.x].concat(this.d.ys);
+      this.plot = new uPlot(this.options(hidden), data, (u, init) => {
+        this.figure.insertBefore(u.root, this.readout);
+        init();
+      });
+      showReadout(this.readout, this.d, null);
+    }
+
+    // New points: the same lines are extended in place, keeping a zoom,
+    // hidden lines and the pointer; a new playlist builds the chart again.
+    update(chart) {
+      const d = decode(chart);
+      const u = this.plot;
+      if (this.signature(d) !== this.signature(this.d)) {
+        const hidden = new Set(this.d.lists.filter((p, i) =>
+            !u.series[i + 1].show).map((p) => p.title));
+        u.destroy();
+        this.d = d;
+        this.build(hidden);
+        return;
+      }
+      const old = this.d.x;
+      const zoomed = u.scales.x.min > old[0] ||
+          u.scales.x.max < old[old.length - 1];
+      this.d = d;
+      u.setData([d.x].concat(d.ys), !zoomed);
+      u.setLegend({idx: u.cursor.idx});
+    }
+
+    fit() {
+      this.plot.setSize(size(this.figure));
+    }
+  }
+
+  const charts = new Map();
+
+  // Draws each chart figure under `root` not drawn yet.
+  function drawAll(root) {
+    for (const figure of root.querySelectorAll("figure.chart[data-chart]")) {
+      if (charts.get(figure.dataset.chart)?.figure === figure) continue;
+      const source = figure.querySelector("script.chart-data");
+      const chart = JSON.parse(source.textContent);
+      if (chart.playlists.length === 0) continue;
+      charts.set(figure.dataset.chart, new RatingChart(figure, chart));
+    }
+  }
+
+  window.vantreloCharts = {
+    charts,
+    drawAll,
+    // Every player's points, in the page's order, as /chart.json has them.
+    update(players) {
+      players.forEach((chart, i) => {
+        const shown = charts.get(String(i));
+        if (shown && chart.playlists.length > 0) shown.update(chart);
+      });
+    },
+  };
+
+  let resizing = 0;
+  addEventListener("resize", () => {
+    cancelAnimationFrame(resizing);
+    resizing = requestAnimationFrame(() => charts.forEach((c) => c.fit()));
+  });
+  drawAll(document);
+})();

@@ -1,0 +1,53 @@
+// The rating chart's markup around the built-in browser files.
+#include "outputs/rating_chart_html.h"
+
+#include "outputs/chart_data.h"
+#include "outputs/page_files.h"
+
+namespace vantrelo::report {
+
+namespace {
+
+// The notice as a comment: "--" would end it early.
+std::string comment(std::string_view text) {
+  std::string out = "<!--\n";
+  for (const char c : text) {
+    if (c == '-' && out.back() == '-') out += ' ';
+    out += c;
+  }
+  return out + "\n-->\n";
+}
+
+}  // namespace
+
+std::string ratingChartFigure(const Summary& summary, std::size_t index) {
+  const nlohmann::json columns = chartColumns(summary);
+  std::string out =
+      "<h3>Rating by match</h3>\n<figure class=\"chart\" "
+      "data-chart=\"" +
+      std::to_string(index) + "\">\n";
+  if (columns["playlists"].empty()) {
+    out += "<p class=\"files\">No ranked match with a rating to chart.</p>\n";
+  } else {
+    out +=
+        "<noscript><p class=\"files\">The rating chart needs scripting, "
+        "which this browser has turned off; every table below still "
+        "shows.</p></noscript>\n";
+  }
+  return out + "<script type=\"application/json\" class=\"chart-data\">" +
+         jsonInScript(columns) + "</script>\n<p class=\"readout\"></p>\n" +
+         "</figure>\n";
+}
+
+std::string ratingChartStyles() {
+  return "<style>" + std::string(uplotStyle()) + "</style>\n<style>" +
+         std::string(ratingChartStyle()) + "</style>\n";
+}
+
+std::string ratingChartScripts() {
+  return comment(uplotLicense()) + "<script>" + std::string(uplotScript()) +
+         "</script>\n<script>" + std::string(ratingChartScript()) +
+         "</script>\n";
+}
+
+}  // namespace vantrelo::report

@@ -1,0 +1,26 @@
+// The page's rating chart: a figure holding its points for the chart
+// script, and the chart library, its license notice and the page's chart
+// script and style, all inline, so the page needs no network.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "figures/summary.h"
+
+namespace vantrelo::report {
+
+// The chart's heading and <figure class="chart" data-chart="index">: the
+// points in a JSON <script>, a note for a browser without scripting, and
+// the place of the readout of the match pointed at. `index`: the player's
+// place on the page, which /chart.json keeps.
+std::string ratingChartFigure(const Summary& summary, std::size_t index);
+
+// For the page's <head>: the chart library's style sheet and the chart's.
+std::string ratingChartStyles();
+
+// For the end of the page's <body>: the library's license notice, the
+// library and the chart script, which draws every chart figure.
+std::string ratingChartScripts();
+
+}  // namespace vantrelo::report
