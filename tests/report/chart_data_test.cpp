@@ -11,6 +11,7 @@
 #include "figures/summary.h"
 #include "outputs/chart.h"
 #include "outputs/html.h"
+#include "outputs/palette.h"
 #include "report_test_util.h"
 #include "support.h"
 
@@ -57,7 +58,7 @@ TEST(ChartColumns, ArraysPerRankedPlaylistInTheSummarysOrder) {
   const Json& doubles = playlists[0];
   EXPECT_EQ(doubles["id"], 11);
   EXPECT_EQ(doubles["title"], "Doubles");
-  EXPECT_EQ(doubles["colour"], kSeriesColours[0]);
+  EXPECT_EQ(doubles["colour"], palette::kSeries[0]);
   EXPECT_EQ(doubles["dashed"], false);
   EXPECT_EQ(sums(doubles["match"]), (std::vector<long long>{0, 3, 4}));
   EXPECT_EQ(doubles["rating"], Json({1000, 1009, 1001}));
@@ -70,7 +71,7 @@ TEST(ChartColumns, ArraysPerRankedPlaylistInTheSummarysOrder) {
 
   const Json& duel = playlists[1];
   EXPECT_EQ(duel["title"], "Duel");
-  EXPECT_EQ(duel["colour"], kSeriesColours[1]);
+  EXPECT_EQ(duel["colour"], palette::kSeries[1]);
   EXPECT_EQ(sums(duel["match"]), (std::vector<long long>{2}));
   EXPECT_EQ(duel["won"], "L");
 }

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "outputs/chart.h"
+#include "outputs/palette.h"
 
 namespace vantrelo::report {
 
@@ -54,12 +55,13 @@ Json chartColumns(const Summary& summary) {
   for (const PlaylistSummary& playlist : summary.playlists) {
     if (!playlist.ranked || !playlist.figures.rating) continue;
     const std::size_t n = columns.size();
-    const std::size_t colours = std::size(kSeriesColours);
+    const std::size_t colours = std::size(palette::kSeries);
     index[playlist.id] = n;
-    columns.emplace_back().playlist = {{"id", playlist.id},
-                                       {"title", playlist.name},
-                                       {"colour", kSeriesColours[n % colours]},
-                                       {"dashed", n >= colours}};
+    columns.emplace_back().playlist = {
+        {"id", playlist.id},
+        {"title", playlist.name},
+        {"colour", palette::kSeries[n % colours]},
+        {"dashed", n >= colours}};
   }
   for (const RatingPoint& point : summary.ratings) {
     const auto found = index.find(point.playlistId);
