@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "csv_reader.h"
+#include "strict_csv.h"
 #include "log_row.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "csv_reader.h"
+#include "strict_csv.h"
 #include "host/module.h"
 #include "host/world.h"
 #include "support.h"

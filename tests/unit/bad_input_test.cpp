@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "csv_reader.h"
+#include "strict_csv.h"
 #include "plugin_fixture.h"
 
 namespace {
