@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "strict_csv.h"
 #include "log_row.h"
+#include "strict_csv.h"
 
 namespace {
 

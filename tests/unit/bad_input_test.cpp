@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "strict_csv.h"
 #include "plugin_fixture.h"
+#include "strict_csv.h"
 
 namespace {
 
