@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "csv_reader.h"
 #include "log_row.h"
+#include "strict_csv.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "csv_reader.h"
 #include "host/module.h"
 #include "host/world.h"
+#include "strict_csv.h"
 #include "support.h"
 
 namespace {

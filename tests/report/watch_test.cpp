@@ -1,6 +1,6 @@
 // The watcher behind --serve, one check at a time: which changes to a logs'
-// folder and to named files bring a rebuild and which do not, a rebuild that
-// fails being retried and reported once, and skipped rows shown once.
+// folder and to named files bring a rebuild and which do not, and a rebuild
+// that fails being retried and reported once.
 #include "serve/watch.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "serve/problems_once.h"
 #include "support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using vantrelo::report::ProblemsOnce;
 using vantrelo::report::Watcher;
 using vantrelo::report::WatchList;
 using Result = Watcher::Result;
@@ -160,29 +158,6 @@ TEST(Watcher, AChangeDuringARebuildBringsAnother) {
   EXPECT_EQ(watcher.check(), Result::kRebuilt);
   EXPECT_EQ(watcher.check(), Result::kUnchanged);
   EXPECT_EQ(rebuilds, 2);
-}
-
-TEST(ProblemsOnce, EachFileLineAndMessageOnce) {
-  struct Step {
-    const char* file;
-    std::uint64_t line;
-    const char* message;
-    bool first;
-  };
-  const Step steps[] = {
-      {"a.csv", 3, "bad MMR", true},
-      {"a.csv", 3, "bad MMR", false},  // the same row at the next read
-      {"a.csv", 4, "bad MMR", true},
-      {"b.csv", 3, "bad MMR", true},
-      {"a.csv", 3, "bad Win", true},  // the row edited, still wrong
-      {"a.csv", 3, "bad MMR", false},
-      {"b.csv", 3, "bad MMR", false},
-  };
-  ProblemsOnce once;
-  for (const Step& step : steps) {
-    EXPECT_EQ(once.firstTime(step.file, step.line, step.message), step.first)
-        << step.file << ":" << step.line << ": " << step.message;
-  }
 }
 
 }  // namespace

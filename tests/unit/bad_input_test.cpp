@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "csv_reader.h"
 #include "plugin_fixture.h"
+#include "strict_csv.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The strict RFC 4180 reader: a small state machine over the bytes, written
 // from the RFC's grammar rather than from the plugin's encoder.
-#include "csv_reader.h"
+#include "strict_csv.h"
 
 namespace testsupport {
 

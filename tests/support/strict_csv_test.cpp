@@ -1,6 +1,6 @@
 // The strict RFC 4180 reader the log checks rely on: what it accepts, what it
 // gives back, and each kind of malformed input it must refuse.
-#include "csv_reader.h"
+#include "strict_csv.h"
 
 #include <gtest/gtest.h>
 
