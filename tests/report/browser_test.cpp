@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "figures/insights.h"
 #include "outputs/chart.h"
 #include "outputs/insights_chart.h"
 #include "report_test_util.h"
@@ -182,7 +183,7 @@ TEST_F(PageInBrowser, ShowsTheInsightsOfTheJson) {
   const std::string dom = chromium("--dump-dom", "390,800", log);
   EXPECT_EQ(log.find("CONSOLE"), std::string::npos) << log;
   const auto& insights = json_["players"][0]["insights"];
-  ASSERT_EQ(insights.size(), 4u);
+  ASSERT_EQ(insights.size(), vantrelo::report::kInsightTables.size());
   for (const auto& [name, table] : insights.items()) {
     SCOPED_TRACE(name);
     const std::size_t at = dom.find("data-insight=\"" + name + "\"");
