@@ -57,29 +57,41 @@ constexpr std::array<GroupWords, 2> kStopGroups = {{
     {"played"sv, "played"sv},
 }};
 
-// 0 first, 1-3 after that many losses (3 or more), 4-6 after wins.
+// Each placement is written against its table's groups, so that a group
+// added or dropped without the placement (or the other way) cannot compile.
+
+// 0 first, then after 1, 2 or kRunCap+ losses, then as many wins.
+constexpr std::size_t kRunCap = 3;
+static_assert(kAfterRunGroups.size() == 1 + 2 * kRunCap);
 std::size_t afterRun(const PlacedMatch& m) {
   const Streak& run = m.session.streak;
   if (m.session.matches == 0) return 0;
-  const std::size_t capped = run.length >= 3 ? 3 : run.length;
-  return run.win ? 3 + capped : capped;
+  const std::size_t capped = run.length >= kRunCap ? kRunCap : run.length;
+  return run.win ? kRunCap + capped : capped;
 }
 
+// The last match number of each group but the open-ended last.
+constexpr std::array<std::uint64_t, 4> kSessionPlaceEnds = {1, 3, 6, 10};
+static_assert(kInSessionGroups.size() == kSessionPlaceEnds.size() + 1);
 std::size_t matchInSession(const PlacedMatch& m) {
   const std::uint64_t number = m.session.matches + 1;
-  if (number <= 1) return 0;
-  if (number <= 3) return 1;
-  if (number <= 6) return 2;
-  if (number <= 10) return 3;
-  return 4;
+  std::size_t group = 0;
+  while (group < kSessionPlaceEnds.size() &&
+         number > kSessionPlaceEnds[group]) {
+    ++group;
+  }
+  return group;
 }
 
+constexpr int kHoursPerGroup = 4;
+static_assert(kHourGroups.size() * kHoursPerGroup == 24);
 std::size_t hourOfDay(const PlacedMatch& m) {
   using namespace std::chrono;
   const auto hour = floor<hours>(*m.time - floor<days>(*m.time)).count();
-  return static_cast<std::size_t>(hour / 4);
+  return static_cast<std::size_t>(hour / kHoursPerGroup);
 }
 
+static_assert(kDayGroups.size() == 7);
 std::size_t dayOfWeek(const PlacedMatch& m) {
   using namespace std::chrono;
   return weekday(floor<days>(*m.time)).iso_encoding() - 1;
@@ -87,6 +99,7 @@ std::size_t dayOfWeek(const PlacedMatch& m) {
 
 // Skipped (0) once a run of `K` losses has come in the session: every match
 // after it, wins included.
+static_assert(kStopGroups.size() == 2);
 template <std::uint64_t K>
 std::size_t stopAt(const PlacedMatch& m) {
   return m.session.streak.longestLosses >= K ? 0 : 1;
@@ -286,6 +299,39 @@ void InsightsBuilder::addStopRule(std::size_t table, std::size_t group,
   if (ratingChange) stop.ratingChange[playlistId] += *ratingChange;
 }
 
+std::vector<InsightGroup> InsightsBuilder::groupsOf(std::size_t table) const {
+  const InsightDefinition& definition = kInsightTables[table];
+  std::vector<InsightGroup> groups;
+  for (std::size_t g = 0; g < definition.groups.size(); ++g) {
+    const WinCount& c = counts_[table][g];
+    if (c.matches == 0 && !definition.listsEmptyGroups) continue;
+    groups.push_back({.label = definition.groups[g].label,
+                      .phrase = definition.groups[g].phrase,
+                      .matches = c.matches,
+                      .wins = c.wins,
+                      .rate = c.matches == 0
+                                  ? 0
+                                  : static_cast<double>(c.wins) /
+                                        static_cast<double>(c.matches),
+                      .interval = wilson(c.wins, c.matches)});
+  }
+  return groups;
+}
+
+StopRuleFigures InsightsBuilder::stopRuleOf(
+    std::size_t table, const std::function<bool(std::int32_t)>& ranked) const {
+  StopRuleFigures stop{.sessions = stops_[table].sessions};
+  for (const auto& [playlist, change] : stops_[table].ratingChange) {
+    if (ranked(playlist)) stop.ratingChange += change;
+  }
+  // Every match is placed in a stop rule's table, untimed ones too.
+  const std::uint64_t skipped = counts_[table][0].matches;
+  const std::uint64_t all = skipped + counts_[table][1].matches;
+  stop.share =
+      all == 0 ? 0 : static_cast<double>(skipped) / static_cast<double>(all);
+  return stop;
+}
+
 Insights InsightsBuilder::finish(
     const std::function<bool(std::int32_t)>& ranked) const {
   Insights insights;
@@ -293,39 +339,16 @@ Insights InsightsBuilder::finish(
     const InsightDefinition& definition = kInsightTables[t];
     InsightTable table;
     table.definition = &definition;
-    std::uint64_t all = 0;
-    for (std::size_t g = 0; g < definition.groups.size(); ++g) {
-      const WinCount& c = counts_[t][g];
-      all += c.matches;
-      if (c.matches == 0 && !definition.listsEmptyGroups) continue;
-      table.groups.push_back({.label = definition.groups[g].label,
-                              .phrase = definition.groups[g].phrase,
-                              .matches = c.matches,
-                              .wins = c.wins,
-                              .rate = c.matches == 0
-                                          ? 0
-                                          : static_cast<double>(c.wins) /
-                                                static_cast<double>(c.matches),
-                              .interval = wilson(c.wins, c.matches)});
-    }
-    if (definition.finding == FindingKind::kStopRule) {
-      StopRuleFigures stop{.sessions = stops_[t].sessions};
-      for (const auto& [playlist, change] : stops_[t].ratingChange) {
-        if (ranked(playlist)) stop.ratingChange += change;
-      }
-      stop.share = all == 0 ? 0
-                            : static_cast<double>(counts_[t][0].matches) /
-                                  static_cast<double>(all);
-      table.stopRule = stop;
-    }
+    table.groups = groupsOf(t);
+    const bool stopRule = definition.finding == FindingKind::kStopRule;
+    if (stopRule) table.stopRule = stopRuleOf(t, ranked);
     const ChiSquare test = chiSquare(table.groups);
     table.chi2 = test.chi2;
     table.df = test.df;
     table.pattern = showsPattern(test);
     if (table.pattern) {
-      table.finding = definition.finding == FindingKind::kStopRule
-                          ? stopRuleFinding(table)
-                          : lowestAndHighest(table.groups);
+      table.finding =
+          stopRule ? stopRuleFinding(table) : lowestAndHighest(table.groups);
     }
     table.verdict = verdictOf(table);
     insights.push_back(std::move(table));

@@ -176,6 +176,9 @@ class InsightsBuilder {
     bool skippingThisSession = false;
     std::map<std::int32_t, std::int64_t> ratingChange;  // by playlist
   };
+  std::vector<InsightGroup> groupsOf(std::size_t table) const;
+  StopRuleFigures stopRuleOf(
+      std::size_t table, const std::function<bool(std::int32_t)>& ranked) const;
   void addStopRule(std::size_t table, std::size_t group,
                    const PlacedMatch& match, std::int32_t playlistId,
                    std::optional<std::int64_t> ratingChange);
