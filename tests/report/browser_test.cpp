@@ -175,7 +175,7 @@ TEST_F(PageInBrowser, LoadsWithoutConsoleMessagesAndShowsTheJsonFigures) {
             std::to_string(player["overall"]["wins"].get<int>()));
 }
 
-// The four win-rate tables as the browser holds them: a chart per table
+// The win-rate tables as the browser holds them: a chart per table
 // with a bar per group of the JSON, in its order, the small ones grey, and
 // each table's finding where it has one.
 TEST_F(PageInBrowser, ShowsTheInsightsOfTheJson) {
