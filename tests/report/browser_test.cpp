@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "figures/insights.h"
 #include "outputs/chart.h"
 #include "outputs/insights_chart.h"
 #include "outputs/palette.h"
@@ -175,7 +176,7 @@ TEST_F(PageInBrowser, LoadsWithoutConsoleMessagesAndShowsTheJsonFigures) {
             std::to_string(player["overall"]["wins"].get<int>()));
 }
 
-// The four win-rate tables as the browser holds them: a chart per table
+// The win-rate tables as the browser holds them: a chart per table
 // with a bar per group of the JSON, in its order, the small ones grey, and
 // each table's finding where it has one.
 TEST_F(PageInBrowser, ShowsTheInsightsOfTheJson) {
@@ -183,7 +184,7 @@ TEST_F(PageInBrowser, ShowsTheInsightsOfTheJson) {
   const std::string dom = chromium("--dump-dom", "390,800", log);
   EXPECT_EQ(log.find("CONSOLE"), std::string::npos) << log;
   const auto& insights = json_["players"][0]["insights"];
-  ASSERT_EQ(insights.size(), 4u);
+  ASSERT_EQ(insights.size(), vantrelo::report::kInsightTables.size());
   for (const auto& [name, table] : insights.items()) {
     SCOPED_TRACE(name);
     const std::size_t at = dom.find("data-insight=\"" + name + "\"");

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "figures/summary.h"
@@ -116,7 +117,10 @@ TEST(ChartColumns, FortyThousandMatchesStayUnderTwoMegabytes) {
   testsupport::TempWorkdir dir;
   const reporttest::Read read = reporttest::readLogs({bytes});
   ASSERT_EQ(read.report.summary.overall.matches, 40000u);
-  const std::string page = reportHtml({read.report});
+  // Long after its last match: the page as a player opens it the next day.
+  const std::string page = reportHtml(
+      {read.report}, *read.report.summary.lastTime + std::chrono::days{1},
+      std::chrono::minutes{60});
   EXPECT_LE(page.size(), 2u * 1000 * 1000);
   const std::string chart = chartsJson({read.report});
   EXPECT_NE(page.find(jsonInScript(Json::parse(chart)["players"][0])),

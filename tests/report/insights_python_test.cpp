@@ -1,6 +1,7 @@
 // The win-rate tables' arithmetic beside an independent one written with
 // Python's math module: Wilson intervals, chi-square, the critical values,
-// and every table of a random log grouped again from its times.
+// and every table of a random log, the stop rules included, grouped again
+// from its times, places and ratings.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "figures/insights.h"
+#include "figures/summary.h"
 #include "support.h"
 
 namespace {
@@ -23,8 +25,10 @@ using namespace vantrelo::report;
 using nlohmann::json;
 
 // Takes a request with any of "wilson" [wins, n] pairs, "tables" of [n, wins]
-// groups, "critical" values by df, and "log" matches [seconds since
-// 1970-01-01 on the wall clock or null, win, starts session]; answers each.
+// groups, "critical" [level, [value by df]] pairs, and "log" matches
+// [seconds since 1970-01-01 on the wall clock or null, win, place in seconds
+// or null, playlist, rating or null, ranked]; answers each. Sessions break
+// where places are an hour or more apart, as the summary's --gap does.
 const char* const kPythonScript = R"(import datetime
 import json
 import math
@@ -74,11 +78,55 @@ PLACES = [(1, "1"), (3, "2-3"), (6, "4-6"), (10, "7-10")]
 RUNS = ["first of session", "after 1 loss", "after 2 losses",
         "after 3+ losses", "after 1 win", "after 2 wins", "after 3+ wins"]
 
+STOPS = {"stop_at_2_losses": 2, "stop_at_3_losses": 3}
+
+def sessions(log):
+    # Each match with whether it opens a session.
+    previous = None
+    for i, (seconds, win, place, playlist, rating, ranked) in enumerate(log):
+        if i == 0 or previous is None or place is None:
+            starts = i == 0 or previous != place
+        else:
+            starts = abs(place - previous) >= 3600
+        previous = place
+        yield seconds, win, starts, playlist, rating
+
+def stop_rules(log, ranked):
+    out = {}
+    for name, k in STOPS.items():
+        groups = {"skipped": [0, 0], "played": [0, 0]}
+        changed, count, last = 0, 0, {}
+        for seconds, win, starts, playlist, rating in sessions(log):
+            if starts:
+                run, stopped, counted = 0, False, False
+            group = "skipped" if stopped else "played"
+            groups[group][0] += 1
+            groups[group][1] += win
+            if stopped:
+                if not counted:
+                    count += 1
+                counted = True
+                if (rating is not None and playlist in last and
+                        playlist in ranked):
+                    changed += rating - last[playlist]
+            if rating is not None:
+                last[playlist] = rating
+            run = 0 if win else run + 1
+            stopped = stopped or run >= k
+        listed = [[g] + groups[g] for g in ("skipped", "played")]
+        total = sum(n for _, n, _ in listed)
+        out[name] = {"groups": listed,
+                     "test": chi_square([[n, w] for _, n, w in listed]),
+                     "sessions": count, "rating_change": changed,
+                     "share": groups["skipped"][0] / total if total else 0}
+    return out
+
 def tables(log):
     counts = {"after_run": {}, "match_in_session": {},
               "hour_of_day": {}, "day_of_week": {}}
+    ranked = {m[3] for m in log if m[5]}
     history = []
-    for seconds, win, starts in log:
+    for seconds, win, starts, _, _ in sessions(log):
         if starts:
             history = []
         if seconds is not None:
@@ -109,14 +157,15 @@ def tables(log):
         groups = [[l] + counts[table][l] for l in labels if l in counts[table]]
         out[table] = {"groups": groups,
                       "test": chi_square([[n, w] for _, n, w in groups])}
+    out.update(stop_rules(log, ranked))
     return out
 
 request = json.load(open(sys.argv[1]))
 json.dump({
     "wilson": [wilson(w, n) for w, n in request.get("wilson", [])],
     "chi": [chi_square(t) for t in request.get("tables", [])],
-    "tails": [[tail(c - 0.0005, df), tail(c + 0.0005, df)]
-              for df, c in enumerate(request.get("critical", [])) if df > 0],
+    "tails": [[tail(c, df + 1) for df, c in enumerate(values)]
+              for _, values in request.get("critical", [])],
     "log": tables(request.get("log", [])),
 }, sys.stdout)
 )";
@@ -145,24 +194,39 @@ void expectClose(double ours, double theirs, const std::string& what) {
 }
 
 // Matches over some months in sessions of random length, a few without a
-// time, won more often after a win, so that after_run has a real difference.
-json randomLog(InsightsBuilder& builder) {
+// time (placed where the match before them was, as the reader does), won
+// more often after a win, so that after_run and the stop rules have a real
+// difference; in two ranked playlists and a casual one, some ratings unread.
+json randomLog(SummaryBuilder& builder) {
   std::mt19937 gen(2016);
   std::chrono::local_seconds time{
       std::chrono::local_days{std::chrono::year{2024} / 1 / 1}};
+  std::optional<std::chrono::local_seconds> place;
   json log = json::array();
   bool lastWin = true;
   for (int i = 0; i < 6000; ++i) {
     const bool newSession = gen() % 8 == 0;
     time += std::chrono::minutes{
         static_cast<int>(newSession ? 60 + gen() % 3000 : 3 + gen() % 40)};
-    const bool timed = gen() % 25 != 0;
-    const bool win = gen() < (lastWin ? 2'400'000'000u : 1'700'000'000u);
-    builder.add(timed ? std::optional(time) : std::nullopt, win,
-                newSession || i == 0);
-    log.push_back({timed ? json(time.time_since_epoch().count()) : json(),
-                   win ? 1 : 0, newSession || i == 0});
-    lastWin = win;
+    Match match;
+    if (gen() % 25 != 0) match.time = place = time;
+    match.place = place;
+    match.win = gen() < (lastWin ? 2'400'000'000u : 1'700'000'000u);
+    match.playlistId = static_cast<std::int32_t>(10 + gen() % 3);
+    match.ranked = match.playlistId != 12;
+    if (gen() % 10 != 0) {
+      match.rating = static_cast<std::int32_t>(900 + gen() % 200);
+    }
+    builder.add(match);
+    const auto seconds =
+        [](const std::optional<std::chrono::local_seconds>& t) {
+          return t ? json(t->time_since_epoch().count()) : json();
+        };
+    log.push_back({seconds(match.time), match.win ? 1 : 0, seconds(match.place),
+                   match.playlistId,
+                   match.rating == kNoRating ? json() : json(match.rating),
+                   match.ranked});
+    lastWin = match.win;
   }
   return log;
 }
@@ -183,9 +247,17 @@ TEST(InsightsAgainstPythonMath, IntervalsChiSquareAndCriticalValues) {
       {group(10, 1), group(10, 9)},
       {group(300, 150), group(310, 160), group(290, 140), group(305, 170),
        group(295, 150), group(300, 120), group(320, 170)}};
-  json request = {{"wilson", pairs},
-                  {"tables", json::array()},
-                  {"critical", kCriticalChiSquare}};
+  // The values for four tables, and for as many as the report shows.
+  json critical = json::array();
+  for (const std::size_t count : {std::size_t{4}, kInsightTables.size()}) {
+    json values = json::array();
+    for (int df = 1; df <= 6; ++df) {
+      values.push_back(criticalChiSquare(df, count));
+    }
+    critical.push_back({0.01 / static_cast<double>(count), values});
+  }
+  json request = {
+      {"wilson", pairs}, {"tables", json::array()}, {"critical", critical}};
   for (const auto& table : tables) {
     json groups = json::array();
     for (const InsightGroup& g : table) groups.push_back({g.matches, g.wins});
@@ -206,10 +278,13 @@ TEST(InsightsAgainstPythonMath, IntervalsChiSquareAndCriticalValues) {
                 "table " + std::to_string(i));
     EXPECT_EQ(ours.df, answer["chi"][i][1].get<int>()) << "table " << i;
   }
-  // Each critical value is the 0.25% point to its three decimals.
-  for (std::size_t df = 1; df < kCriticalChiSquare.size(); ++df) {
-    EXPECT_GT(answer["tails"][df - 1][0].get<double>(), 0.0025) << df;
-    EXPECT_LT(answer["tails"][df - 1][1].get<double>(), 0.0025) << df;
+  // Each critical value is the point whose tail is the table's level.
+  for (std::size_t i = 0; i < critical.size(); ++i) {
+    const double level = critical[i][0].get<double>();
+    for (std::size_t df = 0; df < 6; ++df) {
+      EXPECT_NEAR(answer["tails"][i][df].get<double>(), level, level * 1e-9)
+          << "level " << level << " df " << df + 1;
+    }
   }
 }
 
@@ -218,22 +293,32 @@ TEST(InsightsAgainstPythonMath, TablesOfARandomLogMatch) {
   GTEST_SKIP() << "no python3 was found when the build was configured";
 #endif
   testsupport::TempWorkdir dir;
-  InsightsBuilder builder;
+  SummaryBuilder builder(std::chrono::minutes{60}, false);
   const json answer = askPython({{"log", randomLog(builder)}});
-  const Insights ours = builder.finish();
-  for (const InsightTable* table : ours.tables()) {
-    const json& theirs = answer["log"][std::string(table->name)];
+  const Insights ours = builder.finish(0).insights;
+  for (const InsightTable& table : ours) {
+    const std::string name(table.name());
+    const json& theirs = answer["log"][name];
     json groups = json::array();
-    for (const InsightGroup& g : table->groups) {
+    for (const InsightGroup& g : table.groups) {
       groups.push_back({std::string(g.label), g.matches, g.wins});
     }
-    EXPECT_EQ(groups, theirs["groups"]) << table->name;
-    expectClose(table->chi2, theirs["test"][0].get<double>(),
-                std::string(table->name));
-    EXPECT_EQ(table->df, theirs["test"][1].get<int>()) << table->name;
+    EXPECT_EQ(groups, theirs["groups"]) << name;
+    expectClose(table.chi2, theirs["test"][0].get<double>(), name);
+    EXPECT_EQ(table.df, theirs["test"][1].get<int>()) << name;
+    if (table.stopRule) {
+      EXPECT_EQ(table.stopRule->sessions,
+                theirs["sessions"].get<std::uint64_t>())
+          << name;
+      EXPECT_EQ(table.stopRule->ratingChange,
+                theirs["rating_change"].get<std::int64_t>())
+          << name;
+      expectClose(table.stopRule->share, theirs["share"].get<double>(), name);
+    }
   }
-  // The streaky wins leave a difference the test must see.
-  EXPECT_TRUE(ours.afterRun.pattern) << ours.afterRun.chi2;
+  // The streaky wins leave a difference the tests must see.
+  EXPECT_TRUE(tableNamed(ours, "after_run").pattern);
+  EXPECT_TRUE(tableNamed(ours, "stop_at_2_losses").pattern);
 }
 
 }  // namespace

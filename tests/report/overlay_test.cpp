@@ -191,9 +191,11 @@ TEST_F(Overlay, TheLatestPlayersCardAndOneForEachSteamId) {
 // written one has no script, and a page of no players says so.
 TEST_F(Overlay, TheServedPageAddsToTheWrittenOne) {
   const std::vector<PlayerReport> players = {playerOf(sessionLog(), 1)};
-  const std::string written = reportHtml(players);
+  const LocalTime now = at("2024-03-02 21:55");
+  const std::string written = reportHtml(players, now, minutes{60});
   EXPECT_EQ(written.find("<script"), std::string::npos);
-  std::string served = reportHtml(players, {"<!--head-->", "<!--body-->"});
+  std::string served =
+      reportHtml(players, now, minutes{60}, {"<!--head-->", "<!--body-->"});
   const std::size_t head = served.find("<!--head-->");
   const std::size_t body = served.find("<!--body-->");
   ASSERT_LT(head, served.find("</head>"));
@@ -202,7 +204,8 @@ TEST_F(Overlay, TheServedPageAddsToTheWrittenOne) {
   served.erase(body, 11).erase(head, 11);
   EXPECT_EQ(served, written);
 
-  EXPECT_NE(reportHtml({}).find(">No matches yet.</p>"), std::string::npos);
+  EXPECT_NE(reportHtml({}, now, minutes{60}).find(">No matches yet.</p>"),
+            std::string::npos);
 }
 
 }  // namespace

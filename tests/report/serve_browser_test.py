@@ -4,13 +4,18 @@
 Headless Chromium, through Selenium and Debian's chromium-driver, opens the
 served page and the stream overlay; a row appended to the log must show in
 each without a reload (a mark set on `window` survives), and the browser's
-console must hold no error. Usage: serve_browser_test.py VANTRELO_REPORT.
+console must hold no error. The note on the next match comes when a current
+session reaches a state the player's history marks and goes when it leaves
+it, on the page and, asked for, on the overlay; a history without an effect
+never gets one. Usage: serve_browser_test.py VANTRELO_REPORT.
 Exits 77 (skipped) without python3-selenium, chromium or chromium-driver,
 which scripts/setup.sh installs.
 """
 import datetime
 import os
+import random
 import re
+import time
 import shutil
 import signal
 import subprocess
@@ -56,6 +61,25 @@ def row(minutes_ago, win, rating):
             f"{when:%Y-%m-%d %H:%M:%S},{int(win)}\r\n")
 
 
+def history(slump):
+    """A year of evenings of eight matches, ending weeks ago: won 55% of the
+    time, or with `slump` only 25% right after exactly two losses in a row."""
+    rng = random.Random(2207)
+    start = datetime.datetime.now().replace(
+        hour=19, minute=0, second=0, microsecond=0) - datetime.timedelta(
+        days=400)
+    rows = []
+    for day in range(360):
+        losses = 0
+        for i in range(8):
+            win = rng.random() < (0.25 if slump and losses == 2 else 0.55)
+            when = start + datetime.timedelta(days=day, minutes=10 * i)
+            rows.append(f"0,0,1,-2147483648,0,Ranked Doubles,11,1,0,100,1,"
+                        f"{when:%Y-%m-%d %H:%M:%S},{int(win)}\r\n")
+            losses = 0 if win else losses + 1
+    return "".join(rows)
+
+
 def first_line(stream, seconds):
     """The stream's first line, or "" when none comes in time."""
     line = []
@@ -66,40 +90,47 @@ def first_line(stream, seconds):
     return line[0] if line else ""
 
 
-class Served(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.folder = tempfile.mkdtemp(prefix="vantrelo-serve-browser.")
-        data = os.path.join(cls.folder, "bakkesmod", "data")
-        os.makedirs(data)
-        cls.log = os.path.join(data, f"Vantrelo-Matches-{STEAM_ID}.csv")
-        with open(cls.log, "w", newline="") as log:
-            log.write(HEADER + row(30, True, 1000) + row(20, True, 1010) +
-                      row(10, False, 1002))
-        cls.server = subprocess.Popen(
-            [REPORT, "--serve", "--port", "0"], cwd=cls.folder,
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        try:
-            line = first_line(cls.server.stdout, PATIENCE)
-            served = re.match(
-                r"Serving (http://127\.0\.0\.1:\d+/) \(Ctrl\+C stops\)$", line)
-            if not served:
-                raise AssertionError(f"no address printed: {line!r}")
-            cls.url = served[1]
-            options = Options()
-            options.binary_location = CHROMIUM
-            for argument in ("--headless=new", "--no-sandbox", "--disable-gpu",
-                             "--disable-dev-shm-usage", "--no-first-run",
-                             "--window-size=1000,900"):
-                options.add_argument(argument)
-            options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-            cls.browser = webdriver.Chrome(service=Service(DRIVER),
-                                           options=options)
-        except BaseException:
-            cls.server.kill()
-            cls.server.wait()
-            shutil.rmtree(cls.folder, ignore_errors=True)
-            raise
+def start(cls, logs):
+    """Writes the logs ({Steam ID: text}) into a game folder, serves it and
+    opens a browser, as the class's own."""
+    cls.folder = tempfile.mkdtemp(prefix="vantrelo-serve-browser.")
+    data = os.path.join(cls.folder, "bakkesmod", "data")
+    os.makedirs(data)
+    cls.logs = {}
+    for steam_id, text in logs.items():
+        cls.logs[steam_id] = os.path.join(
+            data, f"Vantrelo-Matches-{steam_id}.csv")
+        with open(cls.logs[steam_id], "w", newline="") as log:
+            log.write(HEADER + text)
+    cls.log = cls.logs[STEAM_ID]
+    cls.server = subprocess.Popen(
+        [REPORT, "--serve", "--port", "0"], cwd=cls.folder,
+        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        line = first_line(cls.server.stdout, PATIENCE)
+        served = re.match(
+            r"Serving (http://127\.0\.0\.1:\d+/) \(Ctrl\+C stops\)$", line)
+        if not served:
+            raise AssertionError(f"no address printed: {line!r}")
+        cls.url = served[1]
+        options = Options()
+        options.binary_location = CHROMIUM
+        for argument in ("--headless=new", "--no-sandbox", "--disable-gpu",
+                         "--disable-dev-shm-usage", "--no-first-run",
+                         "--window-size=1000,900"):
+            options.add_argument(argument)
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        cls.browser = webdriver.Chrome(service=Service(DRIVER),
+                                       options=options)
+    except BaseException:
+        cls.server.kill()
+        cls.server.wait()
+        shutil.rmtree(cls.folder, ignore_errors=True)
+        raise
+
+
+class Browsing(unittest.TestCase):
+    """A served game folder and a browser on it, for the class's tests."""
 
     @classmethod
     def tearDownClass(cls):
@@ -115,8 +146,8 @@ class Served(unittest.TestCase):
         if code != 0:
             raise AssertionError(f"stopped with {code}: {cls.server.stderr.read()}")
 
-    def append(self, text):
-        with open(self.log, "a", newline="") as log:
+    def append(self, text, steam_id=STEAM_ID):
+        with open(self.logs[steam_id], "a", newline="") as log:
             log.write(text)
 
     def text(self, selector):
@@ -147,6 +178,14 @@ class Served(unittest.TestCase):
         severe = [entry for entry in self.browser.get_log("browser")
                   if entry["level"] == "SEVERE"]
         self.assertEqual(severe, [])
+
+
+
+class Served(Browsing):
+    @classmethod
+    def setUpClass(cls):
+        start(cls, {STEAM_ID: row(30, True, 1000) + row(20, True, 1010) +
+                    row(10, False, 1002)})
 
     def test_page_shows_a_new_row_in_place(self):
         self.open_marked("")
@@ -224,6 +263,71 @@ class Served(unittest.TestCase):
                          f"L{losses_in_a_row + 1}")
         self.assertEqual(self.browser.find_elements(
             By.CSS_SELECTOR, ".mark")[-1].text, "L")
+        self.assert_console_clean()
+
+
+FAIR_ID = "76561198000000002"
+
+
+class Noted(Browsing):
+    """Two players: one whose history slumps after two losses in a row, one
+    whose history is a fair coin."""
+
+    @classmethod
+    def setUpClass(cls):
+        start(cls, {STEAM_ID: history(True), FAIR_ID: history(False)})
+
+    def section(self, steam_id):
+        return f'section[data-steam-id="{steam_id}"]'
+
+    def notes(self, steam_id):
+        return self.browser.find_elements(
+            By.CSS_SELECTOR, self.section(steam_id) + ' [data-field="now"]')
+
+    def matches(self, steam_id):
+        return int(re.match(r"(\d+) match", self.text(
+            self.section(steam_id) + ' [data-field="record"]'))[1])
+
+    def card_notes(self, query):
+        self.browser.get(self.url + "overlay?" + query)
+        return [e.text for e in self.browser.find_elements(
+            By.CSS_SELECTOR, '[data-field="note"]')]
+
+    def test_the_note_comes_and_goes_with_the_session(self):
+        self.open_marked("")
+        self.assertEqual(self.notes(STEAM_ID), [])
+        self.assertEqual(self.notes(FAIR_ID), [])
+        fair = self.matches(FAIR_ID)
+        self.append(row(1, False, -2147483648) + row(0, False, -2147483648))
+        self.append(row(1, False, -2147483648) + row(0, False, -2147483648),
+                    FAIR_ID)
+        appended = time.monotonic()
+        self.wait_for("the note on two losses in a row",
+                      lambda: self.notes(STEAM_ID))
+        # Said, not asserted: the goal is three seconds, on a loaded
+        # machine it can take longer.
+        print(f"note shown {time.monotonic() - appended:.1f} s after the "
+              "rows were appended", file=sys.stderr)
+        self.assert_not_reloaded()
+        self.assertRegex(
+            self.notes(STEAM_ID)[0].text,
+            r"^Now: 2 losses in a row\. After 2 losses in a row you have won "
+            r"\d+% \(\d+–\d+%\) of \d+ matches; \d+% overall\.$")
+        self.wait_for("the fair player's two losses",
+                      lambda: self.matches(FAIR_ID) == fair + 2)
+        self.assertEqual(self.notes(FAIR_ID), [])
+
+        self.assertEqual(self.card_notes(f"steam_id={STEAM_ID}"), [])
+        self.assertEqual(self.card_notes(f"steam_id={FAIR_ID}&note=1"), [])
+        noted = self.card_notes(f"steam_id={STEAM_ID}&note=1")
+        self.assertEqual(len(noted), 1)
+        self.assertTrue(noted[0].startswith("Now: 2 losses in a row."), noted)
+
+        self.open_marked("")
+        self.append(row(0, True, -2147483648))
+        self.wait_for("the note to go after a win",
+                      lambda: not self.notes(STEAM_ID))
+        self.assert_not_reloaded()
         self.assert_console_clean()
 
 

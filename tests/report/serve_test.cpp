@@ -84,6 +84,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "card for one"},
         RouteCase{"/overlay?size=2&steam_id=76561198000000001", 200, kHtml,
                   "card for one"},
+        // The note only when asked for with note=1.
+        RouteCase{"/overlay?note=1", 200, kHtml, "noted card for nobody"},
+        RouteCase{"/overlay?note=0", 200, kHtml, "card for nobody"},
+        RouteCase{"/overlay?steam_id=76561198000000001&note=1", 200, kHtml,
+                  "noted card for one"},
+        RouteCase{"/overlay?note=1&steam_id=76561198000000002", 404, kText,
+                  nullptr},
         // A player without a log, and steam_id values that are no Steam ID.
         RouteCase{"/overlay?steam_id=76561198000000002", 404, kText, nullptr},
         RouteCase{"/overlay?steam_id=", 400, kText, nullptr},

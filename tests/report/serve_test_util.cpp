@@ -23,6 +23,8 @@ std::shared_ptr<const vantrelo::report::Pages> fixedPages() {
   pages->chartTag = "\"points-1\"";
   pages->overlay = "card for nobody";
   pages->overlays[76561198000000001u] = "card for one";
+  pages->notedOverlay = "noted card for nobody";
+  pages->notedOverlays[76561198000000001u] = "noted card for one";
   return pages;
 }
 

@@ -113,9 +113,12 @@ void writeOutputs(const std::vector<PlayerReport>& reports,
   if (!args.chart.empty()) {
     writeFile(args.chart, playersChartSvg(reports), "--chart");
   }
-  if (!args.html.empty()) writeFile(args.html, reportHtml(reports), "--html");
+  const LocalTime now = localNow();
+  if (!args.html.empty()) {
+    writeFile(args.html, reportHtml(reports, now, args.gap), "--html");
+  }
   if (args.json) {
-    out << jsonText(playersJson(reports, args.gap, args.sessions));
+    out << jsonText(playersJson(reports, args.gap, args.sessions, now));
   } else {
     printText(reports, args, out);
   }

@@ -70,7 +70,13 @@ void SummaryBuilder::addToSession(const Match& match, Playlist& playlist) {
     session_.start = std::min(*session_.start, *match.place);
     session_.end = std::max(*session_.end, *match.place);
   }
-  insights_.add(match.time, match.win, session_.matches == 0);
+  std::optional<std::int64_t> ratingChange;
+  if (match.rating != kNoRating && playlist.lastRating != kNoRating) {
+    ratingChange = std::int64_t{match.rating} - playlist.lastRating;
+  }
+  // The place in the session as counted here, before the match joins it.
+  insights_.add({match.time, {session_.matches, session_.streak}}, match.win,
+                match.playlistId, ratingChange);
   ++session_.matches;
   session_.wins += match.win ? 1u : 0u;
   session_.streak.add(match.win);
@@ -127,7 +133,8 @@ Summary SummaryBuilder::finish(std::uint64_t skippedRows) {
   if (session_.matches > 0) closeSession();
   Summary summary = std::move(summary_);
   summary.skippedRows = skippedRows;
-  summary.insights = insights_.finish();
+  summary.insights = insights_.finish(
+      [this](std::int32_t id) { return playlists_.at(id).summary.ranked; });
   for (auto& [id, playlist] : playlists_) {
     PlaylistSummary& each = playlist.summary;
     if (each.name.empty()) each.name = "Playlist " + std::to_string(id);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "figures/insights.h"
+#include "figures/streak.h"
 #include "read/log_time.h"
 #include "read/read_log.h"
 
@@ -25,26 +26,6 @@ struct RatingRange {
   std::int32_t peak;
   std::int64_t change() const {
     return static_cast<std::int64_t>(last) - first;
-  }
-};
-
-// The run of equal results that the latest match belongs to, and the
-// longest runs of wins and of losses.
-struct Streak {
-  bool win = false;
-  std::uint64_t length = 0;  // 0: no matches
-  std::uint64_t longestWins = 0;
-  std::uint64_t longestLosses = 0;
-
-  void add(bool won) {
-    if (length > 0 && win == won) {
-      ++length;
-    } else {
-      win = won;
-      length = 1;
-    }
-    std::uint64_t& longest = won ? longestWins : longestLosses;
-    longest = std::max(longest, length);
   }
 };
 

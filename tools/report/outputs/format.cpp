@@ -26,31 +26,19 @@ std::string skippedNote(const Summary& summary) {
          " skipped";
 }
 
+// Where the session stands, as the note's table sees it.
+std::string nowState(const NowNote& note) {
+  const Streak& run = note.session.streak;
+  if (note.table->name() == "after_run") {
+    const char* kind = run.win ? "win" : "loss";
+    if (run.length == 1) return std::string("1 ") + kind;
+    return plural(run.length, kind, run.win ? "wins" : "losses") + " in a row";
+  }
+  return plural(note.session.matches, "match", "matches") +
+         " into this session";
+}
+
 }  // namespace
-
-std::string fixed(double value, int decimals) {
-  // to_chars rounds exactly as printf does, at a tenth of its cost: the
-  // chart writes thousands of coordinates.
-  char text[64];
-  const auto end = std::to_chars(std::begin(text), std::end(text), value,
-                                 std::chars_format::fixed, decimals)
-                       .ptr;
-  return std::string(text, end);
-}
-
-std::string winPercent(std::uint64_t wins, std::uint64_t matches) {
-  return fixed(100.0 * static_cast<double>(wins) / static_cast<double>(matches),
-               1) +
-         "%";
-}
-
-std::string perMatch(std::int64_t total, std::uint64_t matches) {
-  return fixed(static_cast<double>(total) / static_cast<double>(matches), 2);
-}
-
-std::string signedChange(std::int64_t change) {
-  return change > 0 ? "+" + std::to_string(change) : std::to_string(change);
-}
 
 std::string plural(std::uint64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -91,17 +79,21 @@ std::string sessionWhen(const Session& session) {
 }
 
 std::string intervalText(const Interval& interval) {
-  return fixed(100 * interval.low, 0) + "–" + fixed(100 * interval.high, 0) +
-         "%";
+  return percent(interval.low) + "–" + percent(interval.high) + "%";
 }
 
-std::string insightTitle(const InsightTable& table) {
-  if (table.name == "after_run")
-    return "By the results just before, in the session";
-  if (table.name == "match_in_session")
-    return "By the match's number in its session";
-  if (table.name == "hour_of_day") return "By the hour of day";
-  return "By the day of the week";
+std::string nowText(const Summary& summary, const NowNote& note) {
+  const InsightGroup& group = *note.group;
+  std::string phrase(group.phrase);
+  if (!phrase.empty()) {
+    phrase[0] =
+        static_cast<char>(std::toupper(static_cast<unsigned char>(phrase[0])));
+  }
+  return "Now: " + nowState(note) + ". " + phrase + " you have won " +
+         percent(group.wins, group.matches) + "% (" +
+         intervalText(group.interval) + ") of " +
+         plural(group.matches, "match", "matches") + "; " +
+         percent(summary.overall.wins, summary.overall.matches) + "% overall.";
 }
 
 std::string noMatches(const Summary& summary) {

@@ -1,6 +1,6 @@
-// Figures as words and numbers, the same in the terminal, the page and the
-// overlay: win rates, changes, counts, streaks, a session's "when", and the
-// line that sums a player up.
+// Figures as words, the same in the terminal and the page: counts, streaks,
+// a session's "when", an interval, and the line that sums a player up. The
+// numbers themselves are text/numbers.h's.
 #pragma once
 
 #include <cstdint>
@@ -8,14 +8,12 @@
 
 #include "figures/collect.h"
 #include "figures/insights.h"
+#include "figures/now.h"
 #include "figures/summary.h"
+#include "text/numbers.h"
 
 namespace vantrelo::report {
 
-std::string fixed(double value, int decimals);
-std::string winPercent(std::uint64_t wins, std::uint64_t matches);  // "62.5%"
-std::string perMatch(std::int64_t total, std::uint64_t matches);    // "1.25"
-std::string signedChange(std::int64_t change);  // "+5", "0", "-3"
 std::string plural(std::uint64_t count, const char* one, const char* many);
 std::string streakText(const Streak& streak);  // "W3", "L1", "-"
 // The per-match statistics, as a footnote names them.
@@ -30,8 +28,10 @@ std::string sessionWhen(const Session& session);
 
 // "38–52%": an interval of win rates, in whole percent.
 std::string intervalText(const Interval& interval);
-// What a win-rate table groups matches by, as its heading.
-std::string insightTitle(const InsightTable& table);
+
+// "Now: 2 losses in a row. After 2 losses in a row you have won 26%
+// (21–32%) of 264 matches; 50% overall."
+std::string nowText(const Summary& summary, const NowNote& note);
 
 // "7 matches from … to …", and the rows skipped.
 std::string overview(const Summary& summary);

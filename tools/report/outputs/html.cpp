@@ -152,14 +152,13 @@ std::string insightsSection(const Summary& summary) {
   const double rate =
       static_cast<double>(overall.wins) / static_cast<double>(overall.matches);
   std::string out = "<section class=\"insights\" data-field=\"insights\">\n";
-  for (const InsightTable* table : summary.insights.tables()) {
-    out += "<figure class=\"insight\"" + attr("data-insight", table->name) +
-           ">\n<figcaption>" + escapeMarkup(insightTitle(*table)) +
-           "</figcaption>\n";
-    if (!table->groups.empty()) {
-      out += insightChartSvg(*table, rate);
+  for (const InsightTable& table : summary.insights) {
+    out += "<figure class=\"insight\"" + attr("data-insight", table.name()) +
+           ">\n<figcaption>" + escapeMarkup(table.title()) + "</figcaption>\n";
+    if (!table.groups.empty()) {
+      out += insightChartSvg(table, rate);
     }
-    out += "<p class=\"verdict\">" + escapeMarkup(table->verdict) +
+    out += "<p class=\"verdict\">" + escapeMarkup(table.verdict) +
            "</p>\n</figure>\n";
   }
   return "<h3>Insights</h3>\n<p class=\"note\">Win rate by what came "
@@ -171,7 +170,8 @@ std::string insightsSection(const Summary& summary) {
          "</p>\n";
 }
 
-std::string playerSection(const PlayerReport& player, std::size_t index) {
+std::string playerSection(const PlayerReport& player, std::size_t index,
+                          LocalTime now, std::chrono::minutes gap) {
   const Summary& summary = player.summary;
   const std::string name = playerName(player);
   std::string out = "<section class=\"player\"";
@@ -195,6 +195,10 @@ std::string playerSection(const PlayerReport& player, std::size_t index) {
          plural(overall.wins, "win", "wins") + ", " +
          plural(overall.losses(), "loss", "losses") + "</strong> (" +
          winPercent(overall.wins, overall.matches) + " won)</p>\n";
+  if (const auto note = nowNote(summary, now, gap)) {
+    out += "<p class=\"now\" data-field=\"now\">" +
+           escapeMarkup(nowText(summary, *note)) + "</p>\n";
+  }
   out += ratingChartFigure(summary, index);
   out += "<h3>Playlists</h3>\n" + playlistTable(summary);
   out += streaks(overall);
@@ -205,7 +209,8 @@ std::string playerSection(const PlayerReport& player, std::size_t index) {
 
 }  // namespace
 
-std::string reportHtml(const std::vector<PlayerReport>& players,
+std::string reportHtml(const std::vector<PlayerReport>& players, LocalTime now,
+                       std::chrono::minutes gap,
                        const PageAdditions& additions) {
   std::string page =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -218,7 +223,7 @@ std::string reportHtml(const std::vector<PlayerReport>& players,
     page += "<p class=\"record\" data-field=\"record\">No matches yet.</p>\n";
   }
   for (std::size_t i = 0; i < players.size(); ++i) {
-    page += playerSection(players[i], i);
+    page += playerSection(players[i], i, now, gap);
   }
   page += "</main>\n" + ratingChartScripts() + additions.body +
           "</body>\n</html>\n";

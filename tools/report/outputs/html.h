@@ -1,12 +1,14 @@
 // The report as one self-contained HTML page for people: per player the
-// record, the rating chart, the playlists, the streaks, recent sessions and
-// the win-rate tables with their bar charts.
+// record, the rating chart, the playlists, the streaks, the win-rate tables
+// and recent sessions.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "figures/collect.h"
+#include "read/log_time.h"
 
 namespace vantrelo::report {
 
@@ -17,9 +19,13 @@ struct PageAdditions {
   std::string body;
 };
 
-// The whole page: no scripts, no fonts, nothing fetched from anywhere,
-// unless added. No players (--serve before the first log): "No matches yet."
-std::string reportHtml(const std::vector<PlayerReport>& players,
+// The whole page: the rating chart's library and script inline, no fonts,
+// nothing fetched from anywhere, unless added. No players (--serve before
+// the first log): "No matches yet."
+// A player whose latest session is current at `now` (by `gap`) gets the
+// line on what their history says of the next match, when it says anything.
+std::string reportHtml(const std::vector<PlayerReport>& players, LocalTime now,
+                       std::chrono::minutes gap,
                        const PageAdditions& additions = {});
 
 }  // namespace vantrelo::report

@@ -43,7 +43,7 @@ std::string groupRow(const InsightGroup& g, double y) {
          attr("stroke", palette::kInk) +
          " stroke-width=\"1.2\" fill=\"none\"/>";
   svg += "<text" + attr("x", kPlotRight + 8) + attr("y", middle + 4) +
-         attr("fill", ink) + ">" + fixed(100 * g.rate, 0) + "%</text>";
+         attr("fill", ink) + ">" + percent(g.wins, g.matches) + "%</text>";
   return svg + "</g>\n";
 }
 
@@ -58,7 +58,7 @@ std::string insightChartSvg(const InsightTable& table, double overallRate) {
       attr("viewBox", "0 0 " + fixed(kWidth, 0) + " " + fixed(height, 0)) +
       " font-family=\"sans-serif\" font-size=\"14\" "
       "role=\"img\">\n<title>" +
-      escapeMarkup(insightTitle(table)) + "</title>\n";
+      escapeMarkup(table.title()) + "</title>\n";
   for (const double tick : {0.0, 0.5, 1.0}) {
     svg += "<line" + attr("x1", xOf(tick)) + attr("y1", kTop) +
            attr("x2", xOf(tick)) + attr("y2", plotBottom) +

@@ -2,6 +2,7 @@
 // the keys in the order written here.
 #include "outputs/json_output.h"
 
+#include "figures/now.h"
 #include "read/log_time.h"
 
 namespace vantrelo::report {
@@ -50,8 +51,8 @@ Json summaryJson(const Summary& summary, bool withSessions) {
   j["playlists"] = summary.playlists;
   j["overall"] = summary.overall;
   Json insights;
-  for (const InsightTable* table : summary.insights.tables()) {
-    insights[std::string(table->name)] = *table;
+  for (const InsightTable& table : summary.insights) {
+    insights[std::string(table.name())] = table;
   }
   j["insights"] = std::move(insights);
   if (withSessions) {
@@ -62,6 +63,19 @@ Json summaryJson(const Summary& summary, bool withSessions) {
     j["sessions"] = std::move(sessions);
   }
   return j;
+}
+
+Json nowJson(const Summary& summary, const std::optional<NowNote>& note) {
+  if (!note) return nullptr;
+  const Figures& overall = summary.overall;
+  return {{"state", note->group->label},
+          {"table", note->table->name()},
+          {"group", *note->group},
+          {"overall",
+           {{"matches", overall.matches},
+            {"wins", overall.wins},
+            {"win_rate", static_cast<double>(overall.wins) /
+                             static_cast<double>(overall.matches)}}}};
 }
 
 }  // namespace
@@ -116,11 +130,16 @@ void to_json(Json& j, const InsightTable& t) {
        {"df", t.df},
        {"pattern", t.pattern},
        {"finding", t.finding ? Json(*t.finding) : Json(nullptr)}};
+  if (const auto& stop = t.stopRule) {
+    j["sessions"] = stop->sessions;
+    j["rating_change"] = stop->ratingChange;
+    j["share"] = stop->share;
+  }
 }
 
 nlohmann::ordered_json playersJson(const std::vector<PlayerReport>& players,
-                                   std::chrono::minutes gap,
-                                   bool withSessions) {
+                                   std::chrono::minutes gap, bool withSessions,
+                                   LocalTime now) {
   Json list = Json::array();
   for (const PlayerReport& player : players) {
     // A string: a Steam ID is past the integers a double holds exactly, and
@@ -130,6 +149,7 @@ nlohmann::ordered_json playersJson(const std::vector<PlayerReport>& players,
                                     : Json(nullptr)},
         {"files", player.files}};
     p.update(summaryJson(player.summary, withSessions));
+    p["now"] = nowJson(player.summary, nowNote(player.summary, now, gap));
     list.push_back(std::move(p));
   }
   return {{"gap_minutes", gap.count()}, {"players", std::move(list)}};

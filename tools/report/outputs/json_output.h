@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "figures/collect.h"
+#include "read/log_time.h"
 
 namespace vantrelo::report {
 
@@ -19,9 +20,12 @@ void to_json(nlohmann::ordered_json& j, const InsightGroup& g);
 void to_json(nlohmann::ordered_json& j, const InsightTable& t);
 
 // {"gap_minutes", "players": [each player's steam_id, files and figures]};
-// each player's "sessions" only when `withSessions`.
+// each player's "sessions" only when `withSessions`, and "now" always: what
+// their history says of the next match of a session current at `now`, or
+// null.
 nlohmann::ordered_json playersJson(const std::vector<PlayerReport>& players,
-                                   std::chrono::minutes gap, bool withSessions);
+                                   std::chrono::minutes gap, bool withSessions,
+                                   LocalTime now);
 
 // The document as text; text that is no UTF-8 cannot reach it, and would be
 // replaced rather than stop the dump.

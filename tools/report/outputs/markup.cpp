@@ -1,7 +1,7 @@
 // Markup escaping and attributes.
 #include "outputs/markup.h"
 
-#include "outputs/format.h"
+#include "text/numbers.h"
 
 namespace vantrelo::report {
 

@@ -37,6 +37,7 @@ body { font-family: system-ui, sans-serif; color: )" +
 .up { color: )" +
          std::string(kCardUp) + R"(; } .down { color: )" +
          std::string(kCardDown) + R"(; }
+.note { margin-top: 10px; max-width: 34em; font-size: 20px; line-height: 1.3; }
 )";
 }
 
@@ -86,12 +87,17 @@ CardSource cardSource(const PlayerReport& player) {
   for (std::uint64_t i = kept; i-- > 0;) {
     card.recent.push_back(((latest.recentWins >> i) & 1u) != 0);
   }
+  // Kept as text: the card shows only while the session is current, and so
+  // does the note.
+  if (const auto note = latestSessionNote(summary)) {
+    card.note = nowText(summary, *note);
+  }
   return source;
 }
 
 bool sessionCurrent(const CardSource& source, LocalTime now,
                     std::chrono::minutes gap) {
-  return source.sessionEnd && now - *source.sessionEnd < gap;
+  return sessionCurrent(source.sessionEnd, now, gap);
 }
 
 Card currentCard(const CardSource& source, LocalTime now,
@@ -99,7 +105,8 @@ Card currentCard(const CardSource& source, LocalTime now,
   return sessionCurrent(source, now, gap) ? source.session : Card{};
 }
 
-std::string overlayHtml(const Card& card, const std::string& script) {
+std::string overlayHtml(const Card& card, const std::string& script,
+                        bool withNote) {
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<title>Vantrelo overlay</title>\n";
@@ -114,26 +121,32 @@ std::string overlayHtml(const Card& card, const std::string& script) {
            std::string(card.streak.win ? "up" : "down") +
            "\" data-field=\"streak\">" + streakText(card.streak) + "</span>";
   }
-  out += "</div>\n" + ratingsMarkup(card) + marksMarkup(card) + "</div>\n";
+  out += "</div>\n" + ratingsMarkup(card) + marksMarkup(card);
+  if (withNote && card.note) {
+    out += "<div class=\"note\" data-field=\"note\">" +
+           escapeMarkup(*card.note) + "</div>\n";
+  }
+  out += "</div>\n";
   return out + script + "</body>\n</html>\n";
 }
 
 Overlays overlays(const std::vector<CardSource>& sources, LocalTime now,
-                  std::chrono::minutes gap, const std::string& script) {
+                  std::chrono::minutes gap, const std::string& script,
+                  bool withNote) {
   Overlays result;
   const CardSource* latest = nullptr;
   for (const CardSource& source : sources) {
     if (source.steamId) {
       result.bySteamId[*source.steamId] =
-          overlayHtml(currentCard(source, now, gap), script);
+          overlayHtml(currentCard(source, now, gap), script, withNote);
     }
     // nullopt sorts first: a player with a time beats one without.
     if (latest == nullptr || source.lastMatch > latest->lastMatch) {
       latest = &source;
     }
   }
-  result.latest =
-      overlayHtml(latest ? currentCard(*latest, now, gap) : Card{}, script);
+  result.latest = overlayHtml(latest ? currentCard(*latest, now, gap) : Card{},
+                              script, withNote);
   return result;
 }
 

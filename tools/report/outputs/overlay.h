@@ -27,6 +27,9 @@ struct Card {
   std::vector<Rating> ratings;  // in order of first rating
   Streak streak;                // within the session
   std::vector<bool> recent;     // won or not, oldest first
+  // What the player's history says of the next match, shown only when the
+  // overlay is asked for it.
+  std::optional<std::string> note;
 };
 
 // What the card needs of a player, small enough to keep between looks at
@@ -50,8 +53,10 @@ Card currentCard(const CardSource& source, LocalTime now,
                  std::chrono::minutes gap);
 
 // The card as a page: transparent, large type, no Steam ID or path on it,
-// with `script` (the served one keeps it current) at the end.
-std::string overlayHtml(const Card& card, const std::string& script);
+// with `script` (the served one keeps it current) at the end; the card's
+// note only `withNote`, as a streamer decides what their audience sees.
+std::string overlayHtml(const Card& card, const std::string& script,
+                        bool withNote = false);
 
 // The card for /overlay (the player whose latest match is the most recent;
 // an empty card when there is none) and one per Steam ID.
@@ -60,6 +65,7 @@ struct Overlays {
   std::map<std::uint64_t, std::string> bySteamId;
 };
 Overlays overlays(const std::vector<CardSource>& sources, LocalTime now,
-                  std::chrono::minutes gap, const std::string& script);
+                  std::chrono::minutes gap, const std::string& script,
+                  bool withNote = false);
 
 }  // namespace vantrelo::report

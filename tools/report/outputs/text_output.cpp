@@ -175,7 +175,7 @@ std::string insightTableText(const InsightTable& insight) {
          winPercent(g.wins, g.matches), intervalText(g.interval),
          g.tooSmallToWeigh() ? std::string(kTooSmallToWeigh) : std::string()});
   }
-  std::string out = insightTitle(insight) + "\n";
+  std::string out = std::string(insight.title()) + "\n";
   using A = Align;
   const std::string lines =
       table(rows, {A::kLeft, A::kRight, A::kRight, A::kRight, A::kLeft});
@@ -187,14 +187,13 @@ std::string insightTableText(const InsightTable& insight) {
   return out + "  " + insight.verdict + "\n";
 }
 
-// The four win-rate tables, each with what it shows, and what a pattern
-// means.
+// The win-rate tables, each with what it shows, and what a pattern means.
 std::string insightsText(const Insights& insights) {
   std::string out =
       "\nInsights: win rate by what came before and when (W–L, win %, "
       "95% range)\n";
-  for (const InsightTable* insight : insights.tables()) {
-    out += "\n" + insightTableText(*insight);
+  for (const InsightTable& insight : insights) {
+    out += "\n" + insightTableText(insight);
   }
   return out + "\n" + wrapped(kWhatAPatternMeans, 78);
 }

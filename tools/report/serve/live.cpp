@@ -1,7 +1,8 @@
 // --serve: a look at the logs' files every second on the server's thread;
 // when they changed, the players found, read and rendered again as the page,
-// the JSON and the overlay cards, and published whole. The cards are also
-// rendered again when a session stops being current, which no file shows.
+// the JSON and the overlay cards, and published whole. All are also rendered
+// again when a session starts or stops being current, which no file shows:
+// the cards and the page's note on the next match follow it.
 #include "serve/live.h"
 
 #include <algorithm>
@@ -96,8 +97,6 @@ class Live {
   Live(const Arguments& args, std::vector<fs::path> folders, Messages& messages)
       : args_(args), folders_(std::move(folders)), messages_(messages) {
     publishCharts(chartsJson({}));
-    page_ = reportHtml({}, pageAdditions());
-    json_ = jsonText(playersJson({}, args_.gap, false));
   }
 
   // Throws when a log cannot be read just now; what was read stays.
@@ -109,26 +108,29 @@ class Live {
     }
     messages_.afterRead(reports, args_.filter);
     publishCharts(chartsJson(reports));
-    std::string page = reportHtml(reports, pageAdditions());
-    std::string json = jsonText(playersJson(reports, args_.gap, false));
     std::vector<CardSource> cards;
     for (const PlayerReport& report : reports) {
       cards.push_back(cardSource(report));
     }
-    page_ = std::move(page);
-    json_ = std::move(json);
+    reports_ = std::move(reports);
     cards_ = std::move(cards);
   }
 
+  // The page and the JSON too: a current session's note comes and goes
+  // with the session.
   std::shared_ptr<const Pages> render(LocalTime now) {
     auto pages = std::make_shared<Pages>();
-    pages->page = page_;
-    pages->json = json_;
+    pages->page = reportHtml(reports_, now, args_.gap, pageAdditions());
+    pages->json = jsonText(playersJson(reports_, args_.gap, false, now));
     pages->chart = chart_;
     pages->chartTag = chartTag_;
-    Overlays cards = overlays(cards_, now, args_.gap, liveScript("", "#card"));
+    const std::string script = liveScript("", "#card");
+    Overlays cards = overlays(cards_, now, args_.gap, script);
     pages->overlay = std::move(cards.latest);
     pages->overlays = std::move(cards.bySteamId);
+    Overlays noted = overlays(cards_, now, args_.gap, script, true);
+    pages->notedOverlay = std::move(noted.latest);
+    pages->notedOverlays = std::move(noted.bySteamId);
     current_ = currentAt(now);
     return pages;
   }
@@ -162,8 +164,7 @@ class Live {
   const Arguments& args_;
   std::vector<fs::path> folders_;
   Messages& messages_;
-  std::string page_;
-  std::string json_;
+  std::vector<PlayerReport> reports_;
   std::string chart_;
   std::string chartTag_;
   std::vector<CardSource> cards_;

@@ -85,8 +85,8 @@ std::optional<std::uint64_t> steamIdOf(std::string_view text) {
   return id;
 }
 
-// Parameters other than steam_id are ignored; a steam_id that is not one
-// Steam ID is an error, never passed on.
+// Parameters other than steam_id and note=1 are ignored; a steam_id that is
+// not one Steam ID is an error, never passed on.
 std::optional<Query> queryOf(std::string_view text) {
   Query query;
   bool seen = false;
@@ -95,6 +95,7 @@ std::optional<Query> queryOf(std::string_view text) {
     const std::string_view pair = text.substr(0, amp);
     text = amp == std::string_view::npos ? "" : text.substr(amp + 1);
     const std::size_t eq = pair.find('=');
+    if (pair == "note=1") query.note = true;
     if (pair.substr(0, eq) != "steam_id") continue;
     if (seen || eq == std::string_view::npos) return std::nullopt;
     seen = true;
@@ -382,13 +383,18 @@ std::optional<Reply> Pages::answer(Route route, const Query& query) const {
       return Reply{"application/json", json, {}};
     case Route::kChartJson:
       return Reply{"application/json", chart, chartTag};
-    case Route::kOverlay:
-      if (!query.steamId) return Reply{"text/html; charset=utf-8", overlay, {}};
-      if (const auto found = overlays.find(*query.steamId);
-          found != overlays.end()) {
+    case Route::kOverlay: {
+      const auto& cards = query.note ? notedOverlays : overlays;
+      if (!query.steamId) {
+        return Reply{"text/html; charset=utf-8",
+                     query.note ? notedOverlay : overlay,
+                     {}};
+      }
+      if (const auto found = cards.find(*query.steamId); found != cards.end()) {
         return Reply{"text/html; charset=utf-8", found->second, {}};
       }
       return std::nullopt;
+    }
   }
   return std::nullopt;
 }

@@ -23,6 +23,7 @@ enum class Route { kPage, kOverlay, kReportJson, kChartJson };
 // text a client sends reaches the content.
 struct Query {
   std::optional<std::uint64_t> steamId;
+  bool note = false;  // note=1: the overlay with the player's note
 };
 
 struct Reply {
@@ -53,6 +54,9 @@ struct Pages final : Content {
   std::string chartTag;
   std::string overlay;
   std::map<std::uint64_t, std::string> overlays;
+  // The same with the note, for /overlay?note=1.
+  std::string notedOverlay;
+  std::map<std::uint64_t, std::string> notedOverlays;
 
   std::optional<Reply> answer(Route route, const Query& query) const override;
 };

@@ -1,0 +1,183 @@
+// The note on the next match of a current session: when the player's own
+// history marks the state the session is in, and how the page, the JSON and
+// the overlay carry it.
+#include "figures/now.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "figures/collect.h"
+#include "outputs/format.h"
+#include "outputs/html.h"
+#include "outputs/json_output.h"
+#include "outputs/overlay.h"
+
+namespace {
+
+using namespace vantrelo::report;
+using namespace std::chrono;
+
+constexpr minutes kGap{60};
+
+// Two years of evenings, eight matches each, ten minutes apart; a match
+// after `slump` losses in a row is won with chance `after`, any other with
+// 55%. Then today's session, its results as given, the last at `last`.
+PlayerReport history(int slump, double after, const std::vector<bool>& today,
+                     LocalTime last) {
+  SummaryBuilder builder(kGap, false);
+  std::mt19937 gen(2207);
+  const auto add = [&](LocalTime time, bool win) {
+    Match match;
+    match.time = match.place = time;
+    match.win = win;
+    match.playlistId = 11;
+    match.ranked = true;
+    builder.add(match);
+  };
+  const local_days first = floor<days>(last) - days{730};
+  for (int d = 0; d < 700; ++d) {
+    int losses = 0;
+    for (int i = 0; i < 8; ++i) {
+      const double chance = losses >= slump ? after : 0.55;
+      const bool win = std::uniform_real_distribution<>(0, 1)(gen) < chance;
+      add(first + days{d} + hours{19} + minutes{10 * i}, win);
+      losses = win ? 0 : losses + 1;
+    }
+  }
+  for (std::size_t i = 0; i < today.size(); ++i) {
+    add(last - minutes{10 * static_cast<int>(today.size() - 1 - i)}, today[i]);
+  }
+  PlayerReport player;
+  player.steamId = 76561198000000001u;
+  player.files = {"Vantrelo-Matches-76561198000000001.csv"};
+  player.summary = builder.finish(0);
+  return player;
+}
+
+const LocalTime kLast = local_days{year{2026} / 3 / 2} + hours{21};
+
+TEST(NowNote, TwoLossesInACurrentSessionAfterASlumpingHistory) {
+  const PlayerReport p = history(2, 0.25, {true, false, false}, kLast);
+  const auto note = nowNote(p.summary, kLast + minutes{5}, kGap);
+  ASSERT_TRUE(note.has_value());
+  EXPECT_EQ(note->table->name(), "after_run");
+  EXPECT_EQ(note->group->label, "after 2 losses");
+  const InsightGroup& g = *note->group;
+  const Figures& all = p.summary.overall;
+  EXPECT_LT(g.interval.high,
+            static_cast<double>(all.wins) / static_cast<double>(all.matches));
+  EXPECT_EQ(nowText(p.summary, *note),
+            "Now: 2 losses in a row. After 2 losses in a row you have won " +
+                percent(g.wins, g.matches) + "% (" + intervalText(g.interval) +
+                ") of " + std::to_string(g.matches) + " matches; " +
+                percent(all.wins, all.matches) + "% overall.");
+}
+
+// The table whose group the note names, none for no note. A slump that
+// lasts the session also makes its later matches lose more: after a win
+// late in a session, match_in_session speaks.
+TEST(NowNote, OnlyWhileTheSessionIsCurrentAndItsStateIsMarked) {
+  struct Case {
+    const char* name;
+    double after;  // the chance after 2 losses in a row
+    std::vector<bool> today;
+    minutes since;
+    std::string table;
+    std::string label;
+  };
+  const std::vector<Case> cases = {
+      {"a minute before the gap",
+       0.25,
+       {false, false},
+       minutes{59},
+       "after_run",
+       "after 2 losses"},
+      {"at the gap", 0.25, {false, false}, minutes{60}, "", ""},
+      {"after one loss", 0.25, {true, false}, minutes{5}, "", ""},
+      {"after a win late in a session",
+       0.25,
+       {false, false, true},
+       minutes{5},
+       "match_in_session",
+       "4-6"},
+      {"after a win early in a session", 0.25, {true}, minutes{5}, "", ""},
+      {"no effect in the history", 0.55, {false, false}, minutes{5}, "", ""},
+  };
+  for (const Case& c : cases) {
+    const PlayerReport p = history(2, c.after, c.today, kLast);
+    const auto note = nowNote(p.summary, kLast + c.since, kGap);
+    ASSERT_EQ(note.has_value(), !c.table.empty())
+        << c.name << ": " << (note ? nowText(p.summary, *note) : "");
+    if (!note) continue;
+    EXPECT_EQ(note->table->name(), c.table) << c.name;
+    EXPECT_EQ(note->group->label, c.label) << c.name;
+  }
+  EXPECT_FALSE(nowNote(Summary{}, kLast, kGap).has_value());
+}
+
+TEST(NowNote, MatchesIntoTheSessionAsItsState) {
+  const PlayerReport p = history(2, 0.25, {false, false, true}, kLast);
+  const auto note = latestSessionNote(p.summary);
+  ASSERT_TRUE(note.has_value());
+  EXPECT_TRUE(nowText(p.summary, *note)
+                  .starts_with("Now: 3 matches into this session. As match "
+                               "4-6 of a session you have won "))
+      << nowText(p.summary, *note);
+}
+
+TEST(NowNote, TheJsonCarriesItForEachPlayerOrNull) {
+  const std::vector<PlayerReport> players = {
+      history(2, 0.25, {true, false, false}, kLast)};
+  const auto noted =
+      playersJson(players, kGap, false, kLast + minutes{5})["players"][0];
+  ASSERT_TRUE(noted.contains("now"));
+  const auto& now = noted["now"];
+  EXPECT_EQ(now["state"], "after 2 losses");
+  EXPECT_EQ(now["table"], "after_run");
+  const auto& slump = tableNamed(players[0].summary.insights, "after_run")
+                          .group("after 2 losses");
+  EXPECT_EQ(now["group"]["matches"], slump->matches);
+  EXPECT_EQ(now["group"]["wins"], slump->wins);
+  EXPECT_EQ(now["group"]["high"], slump->interval.high);
+  EXPECT_EQ(now["overall"]["matches"], players[0].summary.overall.matches);
+  EXPECT_EQ(now["overall"]["wins"], players[0].summary.overall.wins);
+  const auto later = playersJson(players, kGap, false, kLast + kGap);
+  EXPECT_TRUE(later["players"][0]["now"].is_null());
+}
+
+TEST(NowNote, ThePageShowsItAboveTheRatingChart) {
+  const std::vector<PlayerReport> players = {
+      history(2, 0.25, {true, false, false}, kLast)};
+  const std::string page = reportHtml(players, kLast + minutes{5}, kGap);
+  const std::size_t line =
+      page.find("<p class=\"now\" data-field=\"now\">Now: 2 losses in a row. ");
+  ASSERT_NE(line, std::string::npos);
+  EXPECT_LT(line, page.find("<figure class=\"chart\">"));
+  EXPECT_EQ(reportHtml(players, kLast + kGap, kGap).find("data-field=\"now\""),
+            std::string::npos);
+}
+
+TEST(NowNote, TheOverlayShowsItOnlyWhenAsked) {
+  const std::vector<CardSource> sources = {
+      cardSource(history(2, 0.25, {true, false, false}, kLast))};
+  const LocalTime now = kLast + minutes{5};
+  const Overlays plain = overlays(sources, now, kGap, "");
+  const Overlays noted = overlays(sources, now, kGap, "", true);
+  EXPECT_EQ(plain.latest.find("data-field=\"note\""), std::string::npos);
+  EXPECT_NE(noted.latest.find("<div class=\"note\" data-field=\"note\">Now: 2 "
+                              "losses in a row. "),
+            std::string::npos)
+      << noted.latest;
+  EXPECT_NE(noted.bySteamId.at(76561198000000001u).find("data-field=\"note\""),
+            std::string::npos);
+  // Once the session is over, the card is empty and so is the note.
+  const Overlays later = overlays(sources, kLast + kGap, kGap, "", true);
+  EXPECT_EQ(later.latest.find("data-field=\"note\""), std::string::npos);
+}
+
+}  // namespace
