@@ -1,6 +1,6 @@
 // The watcher behind --serve, one check at a time: which changes to a logs'
-// folder and to named files bring a rebuild and which do not, a rebuild that
-// fails being retried and reported once, and skipped rows shown once.
+// folder and to named files bring a rebuild and which do not, and a rebuild
+// that fails or does not settle being retried, failures reported once.
 #include "serve/watch.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "serve/problems_once.h"
 #include "support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using vantrelo::report::ProblemsOnce;
 using vantrelo::report::Watcher;
 using vantrelo::report::WatchList;
 using Result = Watcher::Result;
@@ -47,7 +45,10 @@ class WatcherChanges : public ::testing::TestWithParam<Change> {
  protected:
   testsupport::TempWorkdir workdir;
   int rebuilds = 0;
-  Watcher watcher{WatchList{{kFolder}, {kNamed}}, [this] { ++rebuilds; }};
+  Watcher watcher{WatchList{{kFolder}, {kNamed}}, [this] {
+                    ++rebuilds;
+                    return true;
+                  }};
 };
 
 TEST_P(WatcherChanges, RebuildOnlyForTheLogsFiles) {
@@ -70,6 +71,15 @@ INSTANTIATE_TEST_SUITE_P(
     Watch, WatcherChanges,
     ::testing::Values(
         Change{"RowAppended", withLog, [] { append(kLog, "row\r\n"); },
+               Result::kRebuilt},
+        // File systems keep times in ticks as coarse as two seconds: an
+        // append within the same tick shows in the size alone.
+        Change{"AppendedWithinTheSameTimeTick", withLog,
+               [] {
+                 const auto time = fs::last_write_time(kLog);
+                 append(kLog, "row\r\n");
+                 fs::last_write_time(kLog, time);
+               },
                Result::kRebuilt},
         Change{"RewrittenSameSizeLater", withLog,
                [] {
@@ -125,6 +135,7 @@ TEST(Watcher, AFailedRebuildIsRetriedAndEachRunOfFailuresReportedOnce) {
         const std::string why =
             failing.at(static_cast<std::size_t>(rebuilds++));
         if (!why.empty()) throw std::runtime_error(why);
+        return true;
       },
       [&](const std::string& why) { reported.push_back(why); });
 
@@ -155,6 +166,7 @@ TEST(Watcher, AChangeDuringARebuildBringsAnother) {
   int rebuilds = 0;
   Watcher watcher(WatchList{{kFolder}, {}}, [&] {
     if (rebuilds++ == 0) append(kLog, "row\r\n");
+    return true;
   });
   EXPECT_EQ(watcher.check(), Result::kRebuilt);
   EXPECT_EQ(watcher.check(), Result::kRebuilt);
@@ -162,27 +174,20 @@ TEST(Watcher, AChangeDuringARebuildBringsAnother) {
   EXPECT_EQ(rebuilds, 2);
 }
 
-TEST(ProblemsOnce, EachFileLineAndMessageOnce) {
-  struct Step {
-    const char* file;
-    std::uint64_t line;
-    const char* message;
-    bool first;
-  };
-  const Step steps[] = {
-      {"a.csv", 3, "bad MMR", true},
-      {"a.csv", 3, "bad MMR", false},  // the same row at the next read
-      {"a.csv", 4, "bad MMR", true},
-      {"b.csv", 3, "bad MMR", true},
-      {"a.csv", 3, "bad Win", true},  // the row edited, still wrong
-      {"a.csv", 3, "bad MMR", false},
-      {"b.csv", 3, "bad MMR", false},
-  };
-  ProblemsOnce once;
-  for (const Step& step : steps) {
-    EXPECT_EQ(once.firstTime(step.file, step.line, step.message), step.first)
-        << step.file << ":" << step.line << ": " << step.message;
-  }
+// A rebuild that built what it could but may read more at a second try is
+// tried again with nothing changed on disk, until it settles.
+TEST(Watcher, ARebuildThatDidNotSettleIsTriedAgain) {
+  testsupport::TempWorkdir workdir;
+  fs::create_directories(kFolder);
+  std::vector<bool> settles = {false, false, true};
+  std::size_t rebuilds = 0;
+  Watcher watcher(WatchList{{kFolder}, {}},
+                  [&] { return settles.at(rebuilds++); });
+  EXPECT_EQ(watcher.check(), Result::kRebuilt);
+  EXPECT_EQ(watcher.check(), Result::kRebuilt);
+  EXPECT_EQ(watcher.check(), Result::kRebuilt);
+  EXPECT_EQ(watcher.check(), Result::kUnchanged);
+  EXPECT_EQ(rebuilds, 3u);
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ std::vector<PlayerReport> collectAll(const std::vector<Player>& players,
       notices.unreadable(read.failure);
     }
   }
-  if (reports.empty()) throw UsageError("no log could be read");
+  if (reports.empty()) throw UsageError("no match log could be read");
   return reports;
 }
 

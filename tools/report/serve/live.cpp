@@ -59,7 +59,7 @@ class ServedFigures {
   bool cardsStale(LocalTime now) const { return currentAt(now) != current_; }
 
  private:
-  bool keepOrName(const std::string& key, const std::string& why);
+  bool stillFailing(const std::string& key, const std::string& why);
   void render(const std::vector<PlayerReport>& reports);
   std::vector<bool> currentAt(LocalTime now) const;
 
@@ -90,9 +90,16 @@ bool ServedFigures::read(std::stop_token stop) {
       lastRead[key] = std::move(*read[i].report);
       continue;
     }
-    failing[key] = read[i].failure;
-    settled = keepOrName(key, read[i].failure) && settled;
-    if (const auto kept = lastRead_.find(key); kept != lastRead_.end()) {
+    const std::string& why = read[i].failure;
+    failing[key] = why;
+    const auto kept = lastRead_.find(key);
+    const bool haveKept = kept != lastRead_.end();
+    if (!stillFailing(key, why)) {
+      settled = false;
+    } else if (named_.insert(key).second) {
+      notices_.unreadable(why + (haveKept ? " (its last figures stay)" : ""));
+    }
+    if (haveKept) {
       reports.push_back(kept->second);
       lastRead[key] = std::move(kept->second);
     }
@@ -105,13 +112,12 @@ bool ServedFigures::read(std::stop_token stop) {
   return settled;
 }
 
-// True once the log is known to stay unreadable: it failed at the last
-// read too, for the same reason; then it is named, once.
-bool ServedFigures::keepOrName(const std::string& key, const std::string& why) {
+// Whether the log failed at the last read too, for the same reason: then it
+// stays unreadable rather than being caught in a moment's change.
+bool ServedFigures::stillFailing(const std::string& key,
+                                 const std::string& why) {
   const auto before = failing_.find(key);
-  if (before == failing_.end() || before->second != why) return false;
-  if (named_.insert(key).second) notices_.unreadable(why);
-  return true;
+  return before != failing_.end() && before->second == why;
 }
 
 void ServedFigures::render(const std::vector<PlayerReport>& reports) {
