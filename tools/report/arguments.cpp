@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "read/find_logs.h"
 #include "read/log_time.h"
+#include "text/utf8.h"
 
 namespace vantrelo::report {
 
@@ -119,18 +121,19 @@ std::variant<Arguments, int> parseArguments(int argc, const char* const* argv,
                                             std::ostream& out,
                                             std::ostream& err) {
   Arguments args;
+  const std::string dataFolder = pathText(defaultDataFolder());
   CLI::App app{
       "Summarises Vantrelo match logs: wins, losses, per-match figures and "
       "rating for each playlist, sessions and streaks, per player (Steam "
-      "ID). With no LOG, it reads the logs in bakkesmod/data under the "
-      "current folder (the game's folder).",
+      "ID). With no LOG, it reads the logs in " +
+          dataFolder + " under the current folder (the game's folder).",
       kProgram};
   app.add_option("logs", args.files,
                  "Match log files (Vantrelo-Matches-<Steam ID>.csv)")
       ->type_name("LOG");
   app.add_option("--data-dir", args.dataDir,
-                 "Read the logs in DIR: a game folder (holding "
-                 "bakkesmod/data) or the folder of the logs")
+                 "Read the logs in DIR: a game folder (holding " + dataFolder +
+                     ") or the folder of the logs")
       ->type_name("DIR");
   app.add_flag("--sessions", args.sessions,
                "List every session instead of the summary");
