@@ -268,8 +268,9 @@ TEST_F(ServeProgram, KeepsTheLastFiguresWhileALogCannotBeRead) {
   EXPECT_EQ(serving.exitCode(), 0);
 }
 
-// Whether the process is using the processor just now: a read of a large
-// log under way, since a server waiting for requests uses next to none.
+// Whether the process is using the processor just now (a fifth of it or
+// more): a read of a large log under way, since a server waiting for
+// requests uses next to none.
 bool busy(pid_t pid) {
   const auto cpuTicks = [pid] {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -284,7 +285,7 @@ bool busy(pid_t pid) {
   };
   const long long before = cpuTicks();
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  return cpuTicks() - before >= 5;
+  return cpuTicks() - before >= 2;
 }
 
 // A stop while a rebuild of a large log runs ends the program at once with
@@ -298,8 +299,13 @@ TEST_F(ServeProgram, AStopDuringARebuildEndsWithStatusZero) {
   testsupport::writeFileBytes(logOf(kFirst), log);
   Program serving({"--serve", "--port", "0"});
   ASSERT_NE(serving.port(), 0) << serving.err();
-  append(logOf(kFirst), rowAgo(10, true, 1010));
-  ASSERT_TRUE(waitUntil([&] { return busy(serving.pid()); }));
+  // A row at each look that finds it idle, so a rebuild a loaded machine
+  // ran between two looks is followed by another.
+  ASSERT_TRUE(waitUntil([&] {
+    if (busy(serving.pid())) return true;
+    append(logOf(kFirst), rowAgo(10, true, 1010));
+    return false;
+  }));
   serving.signal(SIGTERM);
   EXPECT_EQ(serving.exitCode(), 0);
   EXPECT_EQ(serving.err(), "");
