@@ -15,10 +15,10 @@
 
 namespace vantrelo::report {
 
-// What a request's query may ask for. "/overlay?steam_id=<id>" picks a
-// player; the server has checked it is a Steam ID (decimal, 64 bits), so no
-// text a client sends reaches the content. A new parameter is a member here
-// and a line in serve.cpp's kQueryParameters.
+// What a request's query may ask for. `steam_id=<id>` on the overlay route
+// picks a player; the server has checked it is a Steam ID (decimal, 64 bits),
+// so no text a client sends reaches the content. A new parameter is a member
+// here and a line in serve.cpp's kQueryParameters.
 struct Query {
   std::optional<std::uint64_t> steamId;
 };
