@@ -50,10 +50,12 @@ TEST_F(Cli, DirectoryInsteadOfAFile) {
   expectUsageError(report({"logs"}), "logs: cannot read: it is a directory");
 }
 
+// A first line that is neither the header nor a row of the plugin's own
+// (here one column short) leaves no way to tell the columns apart.
 TEST_F(Cli, FileWithoutHeader) {
   testsupport::writeFileBytes(
       "bare.csv",
-      "1,0,2,1012,1,Ranked Doubles,11,1,1,450,4,2024-03-01 19:02:11,1\r\n");
+      "1,0,2,1012,1,Ranked Doubles,11,1,1,450,4,2024-03-01 19:02:11\r\n");
   expectUsageError(report({"bare.csv"}), "bare.csv: no header row: line 1");
 }
 

@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "report_test_util.h"
+#include "serve/our_server.h"
+#include "serve/routes.h"
 #include "support.h"
 #include "windows/launch.h"
 
@@ -66,6 +68,7 @@ TEST(Launch, DoubleClickOnlyWhenAllThreeFactsSayIt) {
 TEST(Launch, LinesForPlayers) {
   using namespace vantrelo::report;
   EXPECT_EQ(localUrl(8470), "http://127.0.0.1:8470/");
+  EXPECT_EQ(localUrl(8470, Route::kOverlay), "http://127.0.0.1:8470/overlay");
   EXPECT_EQ(closeToStop(),
             "Keep this window open while you play; closing it stops the "
             "report.\n");

@@ -166,7 +166,8 @@ TEST_F(Overlay, DrawsTheCardWithoutSteamIdOrPath) {
   EXPECT_EQ(empty.find("data-field=\"rating\""), std::string::npos);
 }
 
-// /overlay shows the player who played last; ?steam_id= each of them.
+// /overlay shows the player who played last, by the same current-session
+// rule as each player's card; ?steam_id= each of them.
 TEST_F(Overlay, TheLatestPlayersCardAndOneForEachSteamId) {
   std::string earlier = reporttest::kHeader;
   earlier += row(11, "Ranked Doubles", true, false, 900, "2024-03-02 21:00:00");
@@ -181,6 +182,13 @@ TEST_F(Overlay, TheLatestPlayersCardAndOneForEachSteamId) {
   EXPECT_EQ(cards.latest, cards.bySteamId.at(1));
   EXPECT_NE(cards.bySteamId.at(1).find("6–6"), std::string::npos);
   EXPECT_NE(cards.bySteamId.at(2).find(">0–1<"), std::string::npos);
+
+  // Once every session is over, plain /overlay is the empty card too, not
+  // the last session of whoever played last.
+  const Overlays later =
+      overlays(sources, at("2024-03-02 23:00"), minutes{60}, "");
+  EXPECT_EQ(later.latest, overlayHtml(Card{}, ""));
+  EXPECT_EQ(later.latest, later.bySteamId.at(1));
 
   const Overlays nobody = overlays({}, at("2024-03-02 21:55"), minutes{60}, "");
   EXPECT_TRUE(nobody.bySteamId.empty());

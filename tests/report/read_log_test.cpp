@@ -23,9 +23,13 @@ using reporttest::readText;
 using reporttest::row;
 using reporttest::summaryOf;
 
+// Only a row of the plugin's own, all thirteen fields, stands in for a
+// lost header; this one lacks its Win.
 TEST(ReadLog, NoHeaderIsAnError) {
   try {
-    readText({row(11, "Ranked Doubles", true, 1000, "2024-03-01 19:00:00")});
+    readText(
+        {"0,0,1,1000,0,Ranked Doubles,11,1,0,100,1,2024-03-01 19:00:00"
+         "\r\n"});
     FAIL() << "no error";
   } catch (const LogError& e) {
     EXPECT_NE(std::string(e.what()).find("log0.csv: no header row: line 1"),

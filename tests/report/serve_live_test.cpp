@@ -1,4 +1,4 @@
-// --serve as it runs for a player: the watcher on the server's thread once a
+// --serve as it runs for a player: the watcher on a worker thread once a
 // second, logs appended and new players' logs reaching /report.json, and a
 // read that fails leaving the last good figures in place.
 #include <gtest/gtest.h>
@@ -6,12 +6,14 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "read/shared_read.h"
 #include "serve/serve.h"
 #include "serve/watch.h"
+#include "serve/worker_loop.h"
 #include "serve_test_util.h"
 #include "support.h"
 
@@ -52,7 +54,8 @@ class Live : public ::testing::Test {
   void SetUp() override {
     fs::create_directory(kFolder);
     append(kLog, "row 1\r\n");
-    serving.server.every(std::chrono::seconds(1), [this] { watcher.check(); });
+    loop.emplace(std::chrono::seconds(1),
+                 [this](std::stop_token) { watcher.check(); });
   }
 
   std::string json() {
@@ -70,10 +73,15 @@ class Live : public ::testing::Test {
   WatchList list{{kFolder}, {}};
   std::atomic<bool> held{false};
   std::atomic<int> failures{0};
-  Watcher watcher{list, [this] { serving.server.publish(build(list, held)); },
+  Watcher watcher{list,
+                  [this] {
+                    serving.server.publish(build(list, held));
+                    return true;
+                  },
                   [this](const std::string&) { ++failures; }};
-  // Last, so it stops before the watcher its thread calls is gone.
   servetest::Serving serving{std::make_shared<Pages>()};
+  // Last, so it stops before the watcher and the server it calls are gone.
+  std::optional<vantrelo::report::WorkerLoop> loop;
 };
 
 TEST_F(Live, RowsAndPlayersReachTheJsonAsTheyLand) {

@@ -1,7 +1,8 @@
 // vantrelo-report --serve as a player runs it: the real program started in a
 // game folder, its printed address read, its answers fetched over HTTP while
-// logs appear and grow, a port that is taken, and Ctrl+C or SIGTERM ending
-// it with status 0. Every wait is bounded and polls.
+// logs appear and grow, a log that cannot be read, a port that is taken, and
+// Ctrl+C, SIGTERM or SIGHUP ending it with status 0, during a rebuild too.
+// Every wait is bounded and polls.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -19,7 +20,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "read/log_time.h"
@@ -128,6 +131,7 @@ class Program {
   std::string err() const { return testsupport::readFileBytes(errFile_); }
 
   void signal(int number) { ::kill(pid_, number); }
+  pid_t pid() const { return pid_; }
 
   // The exit status once it has ended within the patience; -1 for a
   // signal's death.
@@ -253,8 +257,9 @@ TEST_F(ServeProgram, ServesThePageFilesByteForByte) {
   EXPECT_EQ(serving.exitCode(), 0);
 }
 
-// A log that cannot be read for a while (here it lost its header) leaves
-// the last figures served, said once, until it reads again.
+// A found log that cannot be read hides no other player: while it cannot
+// be read its player's last figures stay, and once it stays unreadable it is
+// named, once, until it reads again.
 TEST_F(ServeProgram, KeepsTheLastFiguresWhileALogCannotBeRead) {
   fs::create_directories("bakkesmod/data");
   const std::string rows = rowAgo(30, true, 1000) + rowAgo(20, true, 1010);
@@ -263,16 +268,65 @@ TEST_F(ServeProgram, KeepsTheLastFiguresWhileALogCannotBeRead) {
   const std::uint16_t port = serving.port();
   ASSERT_NE(port, 0) << serving.err();
   ASSERT_TRUE(becomes(port, {2}));
-  replace(logOf(kFirst), rows + rowAgo(10, true, 1020));
+  replace(logOf(kFirst), "Name,Score\r\n" + rows + rowAgo(10, true, 1020));
+  append(logOf(kSecond),
+         std::string(reporttest::kHeader) + rowAgo(5, true, 700));
+  ASSERT_TRUE(becomes(port, {2, 1}));
   ASSERT_TRUE(waitUntil([&] {
     return serving.err().find("no header row") != std::string::npos;
   })) << serving.err();
-  EXPECT_TRUE(becomes(port, {2}));
+  append(logOf(kSecond), rowAgo(4, true, 710));
+  ASSERT_TRUE(becomes(port, {2, 2}));
   replace(logOf(kFirst), reporttest::kHeader + rows + rowAgo(10, true, 1020));
-  EXPECT_TRUE(becomes(port, {3}));
-  EXPECT_EQ(count(serving.err(), "trying again"), 1u) << serving.err();
+  EXPECT_TRUE(becomes(port, {3, 2}));
+  EXPECT_EQ(count(serving.err(), "no header row"), 1u) << serving.err();
+  EXPECT_EQ(count(serving.err(), "(its last figures stay)"), 1u)
+      << serving.err();
   serving.signal(SIGTERM);
   EXPECT_EQ(serving.exitCode(), 0);
+}
+
+// Whether the process is using the processor just now (a fifth of it or
+// more): a read of a large log under way, since a server waiting for
+// requests uses next to none.
+bool busy(pid_t pid) {
+  const auto cpuTicks = [pid] {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long long ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+      if (i >= 14) ticks += std::stoll(field);  // user and system time
+    }
+    return ticks;
+  };
+  const long long before = cpuTicks();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  return cpuTicks() - before >= 2;
+}
+
+// A stop while a rebuild of a large log runs ends the program at once with
+// status 0, saying nothing about the read it cut short.
+TEST_F(ServeProgram, AStopDuringARebuildEndsWithStatusZero) {
+  fs::create_directories("bakkesmod/data");
+  std::string log = reporttest::kHeader;
+  const std::string row = rowAgo(30, true, 1000);
+  log.reserve(log.size() + row.size() * 600000);
+  for (int i = 0; i < 600000; ++i) log += row;
+  testsupport::writeFileBytes(logOf(kFirst), log);
+  Program serving({"--serve", "--port", "0"});
+  ASSERT_NE(serving.port(), 0) << serving.err();
+  // A row at each look that finds it idle, so a rebuild a loaded machine
+  // ran between two looks is followed by another.
+  ASSERT_TRUE(waitUntil([&] {
+    if (busy(serving.pid())) return true;
+    append(logOf(kFirst), rowAgo(10, true, 1010));
+    return false;
+  }));
+  serving.signal(SIGTERM);
+  EXPECT_EQ(serving.exitCode(), 0);
+  EXPECT_EQ(serving.err(), "");
 }
 
 class ServeProgramStop : public ServeProgram,
@@ -290,10 +344,11 @@ TEST_P(ServeProgramStop, EndsWithStatusZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Serve, ServeProgramStop,
-                         testing::Values(SIGINT, SIGTERM),
+                         testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const testing::TestParamInfo<int>& signal) {
-                           return signal.param == SIGINT ? "CtrlC"
-                                                         : "Terminate";
+                           return signal.param == SIGINT    ? "CtrlC"
+                                  : signal.param == SIGTERM ? "Terminate"
+                                                            : "TerminalClosed";
                          });
 
 // A port that another program listens on, or another --serve: one line

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "read/shared_read.h"
 #include "serve/serve.h"
 #include "serve/watch.h"
+#include "serve/worker_loop.h"
 #include "serve_test_util.h"
 #include "support.h"
 
@@ -134,20 +136,30 @@ TEST_P(ServeSignal, EndsRun) {
   EXPECT_TRUE(serving.ended());
 }
 
+#if defined(SIGHUP)
+INSTANTIATE_TEST_SUITE_P(Serve, ServeSignal,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& signal) {
+                           return signal.param == SIGINT    ? "Interrupt"
+                                  : signal.param == SIGTERM ? "Terminate"
+                                                            : "HangUp";
+                         });
+#else
 INSTANTIATE_TEST_SUITE_P(Serve, ServeSignal, ::testing::Values(SIGINT, SIGTERM),
                          [](const ::testing::TestParamInfo<int>& signal) {
                            return signal.param == SIGINT ? "Interrupt"
                                                          : "Terminate";
                          });
+#endif
 
-TEST(ServeEvery, RunsTasksOnTheServersThreadAgainAndAgain) {
+TEST(WorkerLoop, RunsTheTaskOnAThreadOfItsOwnAgainAndAgain) {
   std::mutex mutex;
   std::vector<std::thread::id> ranOn;
-  Serving serving(servetest::fixedPages());
-  serving.server.every(std::chrono::milliseconds(20), [&] {
-    const std::lock_guard lock(mutex);
-    ranOn.push_back(std::this_thread::get_id());
-  });
+  vantrelo::report::WorkerLoop loop(
+      std::chrono::milliseconds(20), [&](std::stop_token) {
+        const std::lock_guard lock(mutex);
+        ranOn.push_back(std::this_thread::get_id());
+      });
   EXPECT_TRUE(servetest::waitUntil([&] {
     const std::lock_guard lock(mutex);
     return ranOn.size() >= 3;
@@ -156,6 +168,24 @@ TEST(ServeEvery, RunsTasksOnTheServersThreadAgainAndAgain) {
   ASSERT_FALSE(ranOn.empty());
   EXPECT_NE(ranOn.front(), std::this_thread::get_id());
   for (const std::thread::id& id : ranOn) EXPECT_EQ(id, ranOn.front());
+}
+
+// Ending the loop reaches a task under way through its token, so a long
+// read ends with the server instead of after it.
+TEST(WorkerLoop, StoppingReachesTheTaskUnderWay) {
+  std::promise<void> started;
+  std::atomic<bool> sawStop{false};
+  auto loop = std::make_unique<vantrelo::report::WorkerLoop>(
+      std::chrono::milliseconds(1), [&](std::stop_token stop) {
+        if (sawStop) return;
+        started.set_value();
+        servetest::waitUntil([&] { return stop.stop_requested(); });
+        sawStop = stop.stop_requested();
+      });
+  ASSERT_EQ(started.get_future().wait_for(servetest::kPatience),
+            std::future_status::ready);
+  loop.reset();
+  EXPECT_TRUE(sawStop);
 }
 
 }  // namespace

@@ -293,6 +293,31 @@ TEST_F(ServerTest, GarbageIs400) {
   }
 }
 
+// A connection that never finishes a request, or never starts one, is
+// closed once the idle limit passes, not kept for good.
+TEST(ServerIdle, AStalledConnectionIsClosedAfterTheIdleLimit) {
+  Serving serving(
+      servetest::fixedPages(), Server::Signals::kIgnore,
+      vantrelo::report::ConnectionLimits{std::chrono::milliseconds(200)});
+  const std::uint16_t port = serving.server.port();
+  const std::string host = "127.0.0.1:" + std::to_string(port);
+  const std::string partial[] = {
+      "",
+      "GET / HTTP/1.1\r\nHost: " + host + "\r\n",
+      "GET / HT",
+  };
+  for (const std::string& sent : partial) {
+    SCOPED_TRACE(sent);
+    Client client(port);
+    if (!sent.empty()) client.send(sent);
+    EXPECT_TRUE(client.closedByServer());
+  }
+  // The limit counts from the last request on a kept-alive connection.
+  Client kept(port);
+  EXPECT_EQ(kept.exchange(get("/", host)).result_int(), 200u);
+  EXPECT_TRUE(kept.closedByServer());
+}
+
 TEST_F(ServerTest, PublishedContentIsServedFromTheNextRequest) {
   auto pages = std::make_shared<vantrelo::report::Pages>();
   pages->json = R"({"players":[1]})";

@@ -29,8 +29,9 @@ std::shared_ptr<const vantrelo::report::Pages> fixedPages() {
 }
 
 Serving::Serving(std::shared_ptr<const vantrelo::report::Content> content,
-                 Server::Signals signals)
-    : server(0, std::move(content)),
+                 Server::Signals signals,
+                 vantrelo::report::ConnectionLimits limits)
+    : server(0, std::move(content), limits),
       done_(std::async(std::launch::async,
                        [this, signals] { server.run(signals); })) {}
 
@@ -69,12 +70,17 @@ Client::Client(std::uint16_t port) : stream_(io_) {
   finish(io_, error, "connect");
 }
 
-Response Client::exchange(const std::string& request, bool head) {
+void Client::send(const std::string& bytes) {
   beast::error_code error;
   stream_.expires_after(kPatience);
-  asio::async_write(stream_, asio::buffer(request),
+  asio::async_write(stream_, asio::buffer(bytes),
                     [&error](beast::error_code e, std::size_t) { error = e; });
   finish(io_, error, "send");
+}
+
+Response Client::exchange(const std::string& request, bool head) {
+  send(request);
+  beast::error_code error;
   http::response_parser<http::string_body> parser;
   parser.skip(head);
   stream_.expires_after(kPatience);

@@ -38,7 +38,8 @@ class Serving {
  public:
   explicit Serving(std::shared_ptr<const vantrelo::report::Content> content,
                    vantrelo::report::Server::Signals signals =
-                       vantrelo::report::Server::Signals::kIgnore);
+                       vantrelo::report::Server::Signals::kIgnore,
+                   vantrelo::report::ConnectionLimits limits = {});
   Serving(const Serving&) = delete;
   Serving& operator=(const Serving&) = delete;
   ~Serving();
@@ -61,6 +62,9 @@ class Client {
   // Sends `request` as it is and reads one response; `head`: the response
   // to a HEAD request, which has no body whatever its Content-Length says.
   Response exchange(const std::string& request, bool head = false);
+
+  // Sends `bytes` as they are, reading nothing.
+  void send(const std::string& bytes);
 
   // True when the server closes the connection before sending anything
   // more.

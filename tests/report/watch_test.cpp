@@ -1,6 +1,6 @@
 // The watcher behind --serve, one check at a time: which changes to a logs'
 // folder and to named files bring a rebuild and which do not, and a rebuild
-// that fails being retried and reported once.
+// that fails or does not settle being retried, failures reported once.
 #include "serve/watch.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +45,10 @@ class WatcherChanges : public ::testing::TestWithParam<Change> {
  protected:
   testsupport::TempWorkdir workdir;
   int rebuilds = 0;
-  Watcher watcher{WatchList{{kFolder}, {kNamed}}, [this] { ++rebuilds; }};
+  Watcher watcher{WatchList{{kFolder}, {kNamed}}, [this] {
+                    ++rebuilds;
+                    return true;
+                  }};
 };
 
 TEST_P(WatcherChanges, RebuildOnlyForTheLogsFiles) {
@@ -68,6 +71,15 @@ INSTANTIATE_TEST_SUITE_P(
     Watch, WatcherChanges,
     ::testing::Values(
         Change{"RowAppended", withLog, [] { append(kLog, "row\r\n"); },
+               Result::kRebuilt},
+        // File systems keep times in ticks as coarse as two seconds: an
+        // append within the same tick shows in the size alone.
+        Change{"AppendedWithinTheSameTimeTick", withLog,
+               [] {
+                 const auto time = fs::last_write_time(kLog);
+                 append(kLog, "row\r\n");
+                 fs::last_write_time(kLog, time);
+               },
                Result::kRebuilt},
         Change{"RewrittenSameSizeLater", withLog,
                [] {
@@ -123,6 +135,7 @@ TEST(Watcher, AFailedRebuildIsRetriedAndEachRunOfFailuresReportedOnce) {
         const std::string why =
             failing.at(static_cast<std::size_t>(rebuilds++));
         if (!why.empty()) throw std::runtime_error(why);
+        return true;
       },
       [&](const std::string& why) { reported.push_back(why); });
 
@@ -153,11 +166,28 @@ TEST(Watcher, AChangeDuringARebuildBringsAnother) {
   int rebuilds = 0;
   Watcher watcher(WatchList{{kFolder}, {}}, [&] {
     if (rebuilds++ == 0) append(kLog, "row\r\n");
+    return true;
   });
   EXPECT_EQ(watcher.check(), Result::kRebuilt);
   EXPECT_EQ(watcher.check(), Result::kRebuilt);
   EXPECT_EQ(watcher.check(), Result::kUnchanged);
   EXPECT_EQ(rebuilds, 2);
+}
+
+// A rebuild that built what it could but may read more at a second try is
+// tried again with nothing changed on disk, until it settles.
+TEST(Watcher, ARebuildThatDidNotSettleIsTriedAgain) {
+  testsupport::TempWorkdir workdir;
+  fs::create_directories(kFolder);
+  std::vector<bool> settles = {false, false, true};
+  std::size_t rebuilds = 0;
+  Watcher watcher(WatchList{{kFolder}, {}},
+                  [&] { return settles.at(rebuilds++); });
+  EXPECT_EQ(watcher.check(), Result::kRebuilt);
+  EXPECT_EQ(watcher.check(), Result::kRebuilt);
+  EXPECT_EQ(watcher.check(), Result::kRebuilt);
+  EXPECT_EQ(watcher.check(), Result::kUnchanged);
+  EXPECT_EQ(rebuilds, 3u);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // command line from a game folder whose path is not ASCII, given a
 // drive-letter path, printing UTF-8 (U+FFFD for a title's stray bytes), and
 // needing no DLL that Windows does not have; how a start is told apart from
-// a double-click; and serving the report.
+// a double-click; serving the report, and the console events that stop it.
 
 // Asio's Winsock headers must come before windows.h.
 #include "serve_test_util.h"
@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <future>
 #include <regex>
 #include <set>
 #include <string>
@@ -159,6 +160,11 @@ TEST_F(ReportExe, ServesTheReportJson) {
             std::string::npos)
       << response.body();
   EXPECT_NE(response.body().find("\"matches\": 2"), std::string::npos);
+  // The log's path with Windows' own separator throughout (escaped in JSON).
+  EXPECT_NE(response.body().find("bakkesmod\\\\data\\\\" + kLog),
+            std::string::npos)
+      << response.body();
+  EXPECT_EQ(response.body().find("bakkesmod/data"), std::string::npos);
   // The page's scripts and styles, byte for byte those the Linux build
   // serves (serve_program_test holds it to the same files).
   const auto page = client.exchange(
@@ -169,6 +175,40 @@ TEST_F(ReportExe, ServesTheReportJson) {
   EXPECT_FALSE(serving.exitCode(std::chrono::milliseconds(0)))
       << "it stopped serving by itself: " << serving.err();
 }
+
+// Closing the console window and Ctrl+Break reach a console program only
+// through its handler, which Windows calls on a thread of its own; wine
+// delivers no such event to another process, so the handler run() installs
+// is called here as Windows would call it.
+class ConsoleEvent : public testing::TestWithParam<DWORD> {};
+
+TEST_P(ConsoleEvent, StopsTheServerAndIsHandled) {
+  using vantrelo::report::Server;
+  servetest::Serving serving(servetest::fixedPages(), Server::Signals::kStop);
+  // An answer means run() is under way, its handler in place.
+  servetest::Client client(serving.server.port());
+  ASSERT_EQ(client
+                .exchange("GET / HTTP/1.1\r\nHost: 127.0.0.1:" +
+                          std::to_string(serving.server.port()) + "\r\n\r\n")
+                .result_int(),
+            200u);
+  auto handled = std::async(std::launch::async, [] {
+    return vantrelo::report::stopOnConsoleEvent(GetParam());
+  });
+  EXPECT_TRUE(serving.ended());
+  ASSERT_EQ(handled.wait_for(servetest::kPatience), std::future_status::ready);
+  EXPECT_TRUE(handled.get());
+  // With no server running the event is left to the next handler.
+  EXPECT_FALSE(vantrelo::report::stopOnConsoleEvent(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Serve, ConsoleEvent,
+                         testing::Values(CTRL_CLOSE_EVENT, CTRL_BREAK_EVENT),
+                         [](const testing::TestParamInfo<DWORD>& event) {
+                           return event.param == CTRL_CLOSE_EVENT
+                                      ? "WindowClosed"
+                                      : "CtrlBreak";
+                         });
 
 // The DLLs the program imports, read from its image as the loader maps it.
 TEST(ReportImage, ImportsOnlyWindowsOwnDlls) {

@@ -14,13 +14,18 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "read/find_logs.h"
 #include "read/log_time.h"
+#include "text/utf8.h"
 
 namespace vantrelo::report {
 
 namespace {
 
 constexpr std::int64_t kMaxGapMinutes = 7 * 24 * 60;
+// The outputs --serve refuses beside it, in the order a refusal names them.
+constexpr const char* kServeExcludes[] = {"--json", "--html", "--chart",
+                                          "--sessions"};
 
 bool endsWith(std::string text, std::string_view end) {
   std::transform(text.begin(), text.end(), text.begin(), [](char c) {
@@ -78,32 +83,36 @@ void addOutputs(CLI::App& app, Arguments& args) {
       ->check(fileNameEnding(".html", "the page is an HTML file"));
 }
 
+// The served page is the whole report, kept current; an output written once
+// beside it would be stale at the next match.
 void addServe(CLI::App& app, Arguments& args) {
-  app.add_flag("--serve", args.serve,
-               "Serve the report, kept current, to a browser or a streaming "
-               "program's browser source on this machine (127.0.0.1)");
+  CLI::Option* serve = app.add_flag(
+      "--serve", args.serve,
+      "Serve the report, kept current, to a browser or a streaming "
+      "program's browser source on this machine (" +
+          std::string(kLocalAddress) + ")");
   app.add_option("--port", args.port,
-                 "The port --serve listens on (default 8470; 0: any free one)")
+                 "The port --serve listens on (default " +
+                     std::to_string(kDefaultPort) + "; 0: any free one)")
       ->type_name("N")
-      ->check(CLI::Range(0, 65535));
+      ->check(CLI::Range(0, 65535))
+      ->needs(serve);
+  for (const char* other : kServeExcludes) serve->excludes(other);
 }
 
-// The served page is the whole report, kept current; an output written once
-// beside it would be stale at the next match. One line, as for every other
-// option that cannot be taken.
-std::string refused(const Arguments& args, bool portGiven) {
-  if (portGiven && !args.serve) return "--port goes with --serve only";
-  const char* other = args.json             ? "--json"
-                      : !args.html.empty()  ? "--html"
-                      : !args.chart.empty() ? "--chart"
-                      : args.sessions       ? "--sessions"
-                                            : nullptr;
-  if (args.serve && other != nullptr) {
-    return std::string("--serve cannot be combined with ") + other +
-           ": the served page holds the whole report, and /report.json the "
-           "JSON";
+// CLI11's own words for a combination refused, as one line of ours.
+std::string refusedLine(const CLI::App& app, const CLI::ParseError& error) {
+  if (dynamic_cast<const CLI::RequiresError*>(&error) != nullptr) {
+    return "--port goes with --serve only";
   }
-  return {};
+  for (const char* other : kServeExcludes) {
+    if (app.count(other) > 0) {
+      return std::string("--serve cannot be combined with ") + other +
+             ": the served page holds the whole report, and " +
+             std::string(routeInfo(Route::kReportJson).path) + " the JSON";
+    }
+  }
+  return error.what();
 }
 
 }  // namespace
@@ -112,18 +121,19 @@ std::variant<Arguments, int> parseArguments(int argc, const char* const* argv,
                                             std::ostream& out,
                                             std::ostream& err) {
   Arguments args;
+  const std::string dataFolder = pathText(defaultDataFolder());
   CLI::App app{
       "Summarises Vantrelo match logs: wins, losses, per-match figures and "
       "rating for each playlist, sessions and streaks, per player (Steam "
-      "ID). With no LOG, it reads the logs in bakkesmod/data under the "
-      "current folder (the game's folder).",
+      "ID). With no LOG, it reads the logs in " +
+          dataFolder + " under the current folder (the game's folder).",
       kProgram};
   app.add_option("logs", args.files,
                  "Match log files (Vantrelo-Matches-<Steam ID>.csv)")
       ->type_name("LOG");
   app.add_option("--data-dir", args.dataDir,
-                 "Read the logs in DIR: a game folder (holding "
-                 "bakkesmod/data) or the folder of the logs")
+                 "Read the logs in DIR: a game folder (holding " + dataFolder +
+                     ") or the folder of the logs")
       ->type_name("DIR");
   app.add_flag("--sessions", args.sessions,
                "List every session instead of the summary");
@@ -141,15 +151,16 @@ std::variant<Arguments, int> parseArguments(int argc, const char* const* argv,
   addServe(app, args);
   try {
     app.parse(argc, argv);
+  } catch (const CLI::RequiresError& e) {
+    err << kProgram << ": " << refusedLine(app, e) << "\n";
+    return kUsageExit;
+  } catch (const CLI::ExcludesError& e) {
+    err << kProgram << ": " << refusedLine(app, e) << "\n";
+    return kUsageExit;
   } catch (const CLI::ParseError& e) {
     if (e.get_exit_code() == 0) return app.exit(e, out, err);
     err << kProgram << ": " << e.what() << "\nRun " << kProgram
         << " --help for the options.\n";
-    return kUsageExit;
-  }
-  if (const std::string why = refused(args, app.count("--port") > 0);
-      !why.empty()) {
-    err << kProgram << ": " << why << "\n";
     return kUsageExit;
   }
   return args;

@@ -9,14 +9,11 @@
 #include <variant>
 #include <vector>
 
+#include "figures/read_players.h"
 #include "read/filter.h"
+#include "serve/routes.h"
 
 namespace vantrelo::report {
-
-inline constexpr const char* kProgram = "vantrelo-report";
-inline constexpr std::uint16_t kDefaultPort = 8470;  // --serve's
-// A log that cannot be used, no log found, or an option that is wrong.
-inline constexpr int kUsageExit = 2;
 
 struct Arguments {
   std::vector<std::string> files;  // LOG arguments, UTF-8
@@ -27,7 +24,7 @@ struct Arguments {
   std::string html;   // --html FILE.html, or empty
   bool sessions = false;
   bool json = false;
-  bool serve = false;                 // --serve: the report live on 127.0.0.1
+  bool serve = false;                 // --serve: the report kept current
   std::uint16_t port = kDefaultPort;  // --port, 0: the system picks
 };
 

@@ -4,14 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "arguments.h"
-#include "figures/collect.h"
-#include "log_files.h"
+#include "figures/read_players.h"
 #include "outputs/chart.h"
 #include "outputs/format.h"
 #include "outputs/html.h"
@@ -27,9 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Unreadable rows reported per file; the rest are counted.
-constexpr std::uint64_t kProblemsShown = 20;
-
 class UsageError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -42,8 +37,7 @@ std::vector<Player> playersOf(const Arguments& args) {
   std::vector<Player> players = playersIn(args.files, folders);
   if (players.empty()) {
     std::error_code error;
-    const fs::path absolute =
-        fs::absolute(folders.front(), error).make_preferred();
+    const fs::path absolute = fs::absolute(folders.front(), error);
     throw UsageError("no match logs in " +
                      pathText(error ? folders.front() : absolute) +
                      " (Vantrelo-Matches-<Steam ID>.csv, or rows pending "
@@ -53,33 +47,40 @@ std::vector<Player> playersOf(const Arguments& args) {
   return players;
 }
 
-// Each player's figures; unreadable rows said on `err`, a few per file.
+// Each player's figures whose logs could be read; a found log that cannot
+// be is named and its player left out, unless that leaves nobody.
 std::vector<PlayerReport> collectAll(const std::vector<Player>& players,
                                      const Arguments& args, std::ostream& err) {
-  std::map<std::string, std::uint64_t> shown;
-  std::map<std::string, std::uint64_t> unshown;
-  const ProblemSink problems = [&](const Problem& problem) {
-    if (shown[problem.file]++ < kProblemsShown) {
-      err << kProgram << ": " << problem.file << ":" << problem.line
-          << ": skipped: " << problem.message << "\n";
-    } else {
-      ++unshown[problem.file];
-    }
-  };
-  const bool keepRatings = !args.chart.empty() || !args.html.empty();
+  ReadNotices notices(err, ReadNotices::Repeat::kEveryRead);
+  const ReadSettings settings{args.filter, args.gap,
+                              !args.chart.empty() || !args.html.empty()};
   std::vector<PlayerReport> reports;
-  for (const Player& player : players) {
-    reports.push_back(
-        collect(player, args.filter, args.gap, keepRatings, problems));
+  for (PlayerRead& read : readPlayers(players, settings, notices)) {
+    if (read.report) {
+      reports.push_back(std::move(*read.report));
+    } else {
+      notices.unreadable(read.failure);
+    }
   }
-  for (const auto& [file, count] : unshown) {
-    err << kProgram << ": " << file << ": " << count
-        << " more unreadable rows skipped\n";
-  }
-  for (const std::string& wanted : unmatchedByAll(reports, args.filter)) {
-    err << kProgram << ": no match in playlist \"" << wanted << "\"\n";
-  }
+  if (reports.empty()) throw UsageError("no match log could be read");
   return reports;
+}
+
+ServeSettings serveSettings(const Arguments& args) {
+  ServeSettings settings;
+  settings.files = args.files;
+  settings.dataDir = args.dataDir;
+  settings.read = {args.filter, args.gap, true};
+  settings.port = args.port;
+  return settings;
+}
+
+int serve(const Arguments& args, std::ostream& out, std::ostream& err) {
+  const ServeResult result = serveReport(serveSettings(args), out, err);
+  if (result.end != ServeEnd::kStopped) {
+    err << kProgram << ": " << result.why << "\n";
+  }
+  return exitStatus(result);
 }
 
 void writeFile(const std::string& name, const std::string& bytes,
@@ -132,7 +133,7 @@ int runReport(int argc, const char* const* argv, std::ostream& out,
   auto parsed = parseArguments(argc, argv, out, err);
   if (const int* code = std::get_if<int>(&parsed)) return *code;
   const Arguments& args = std::get<Arguments>(parsed);
-  if (args.serve) return serveReport(args, out, err);
+  if (args.serve) return serve(args, out, err);
   try {
     writeOutputs(collectAll(playersOf(args), args, err), args, out);
     return 0;

@@ -86,7 +86,7 @@ std::unique_ptr<std::istream> openSource(const LogSource& source) {
 
 PlayerReport collect(const Player& player, const Filter& filter,
                      std::chrono::minutes gap, bool keepRatings,
-                     const ProblemSink& problems) {
+                     const ProblemSink& problems, std::stop_token stop) {
   PlayerReport report;
   report.steamId = player.steamId;
   std::vector<LogReader> readers;
@@ -98,7 +98,14 @@ PlayerReport collect(const Player& player, const Filter& filter,
   MatchFilter matchFilter(filter);
   SummaryBuilder builder(gap, keepRatings);
   Match match;
+  // Looked at every few thousand matches: a thousandth of the read's time.
+  constexpr std::uint32_t kStopCheckEvery = 4096;
+  std::uint32_t sinceCheck = 0;
   while (logs.next(match)) {
+    if (++sinceCheck == kStopCheckEvery) {
+      sinceCheck = 0;
+      if (stop.stop_requested()) throw ReadStopped();
+    }
     if (matchFilter.keep(match)) {
       builder.add(match);
     } else if (matchFilter.onlyEarlier(match)) {

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -22,11 +24,18 @@ struct PlayerReport {
   std::vector<std::string> unmatched;  // --playlist values with no match
 };
 
+// Thrown by collect once `stop` is asked for: a rebuild nobody will serve
+// (the server is stopping) ends within a moment, not after a million rows.
+class ReadStopped : public std::runtime_error {
+ public:
+  ReadStopped() : std::runtime_error("reading stopped") {}
+};
+
 // Opens every log of the player first, then reads them. `keepRatings` keeps
-// each rating read, for the chart. Throws LogError.
+// each rating read, for the chart. Throws LogError, and ReadStopped.
 PlayerReport collect(const Player& player, const Filter& filter,
                      std::chrono::minutes gap, bool keepRatings,
-                     const ProblemSink& problems);
+                     const ProblemSink& problems, std::stop_token stop = {});
 
 // The --playlist values that matched nothing in any player's logs.
 std::vector<std::string> unmatchedByAll(

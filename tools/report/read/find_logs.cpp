@@ -61,19 +61,43 @@ void addSource(Player& player, LogSource source) {
 
 fs::path dataFolder(const fs::path& dir) {
   std::error_code error;
-  const fs::path inside = dir / pathFromText(logfiles::kDataDir);
+  const fs::path inside = dir / defaultDataFolder();
   return fs::is_directory(inside, error) ? inside : dir;
+}
+
+fs::path defaultDataFolder() {
+  return pathFromText(logfiles::kDataDir).make_preferred();
 }
 
 std::vector<fs::path> searchFolders(const std::vector<std::string>& files,
                                     const std::string& dataDir, bool waiting) {
   if (!files.empty() && dataDir.empty()) return {};
   // The game's folder is the current one unless named.
-  if (dataDir.empty()) return {pathFromText(logfiles::kDataDir)};
+  if (dataDir.empty()) return {defaultDataFolder()};
   const fs::path dir = pathFromText(dataDir);
   const fs::path folder = dataFolder(dir);
   if (!waiting || folder != dir) return {folder};
-  return {dir / pathFromText(logfiles::kDataDir), dir};
+  return {dir / defaultDataFolder(), dir};
+}
+
+std::vector<fs::path> watchedFolders(const std::vector<std::string>& files,
+                                     const std::vector<fs::path>& searched) {
+  std::vector<fs::path> folders = searched;
+  for (const fs::path& path : namedPaths(files)) {
+    if (!logfiles::parseName(pathText(path.filename()))) continue;
+    const fs::path folder =
+        path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+      folders.push_back(folder);
+    }
+  }
+  return folders;
+}
+
+std::vector<fs::path> namedPaths(const std::vector<std::string>& files) {
+  std::vector<fs::path> paths;
+  for (const std::string& text : files) paths.push_back(pathFromText(text));
+  return paths;
 }
 
 std::vector<Player> playersIn(const std::vector<std::string>& files,
@@ -111,7 +135,7 @@ std::vector<Player> groupFiles(const std::vector<std::string>& files) {
     if (!file) {
       // A file of its own, read as it is.
       Player player;
-      player.sources.push_back({text, path, std::nullopt, {}, path});
+      player.sources.push_back({pathText(path), path, std::nullopt, {}, path});
       bool known = false;
       for (const Player& have : players) {
         known = known || (!have.steamId &&
@@ -123,7 +147,7 @@ std::vector<Player> groupFiles(const std::vector<std::string>& files) {
     const fs::path folder = path.parent_path();
     std::string name =
         file->kind == logfiles::Kind::kLog
-            ? text
+            ? pathText(path)
             : pathText(folder / logfiles::logName(file->steamId));
     LogSource source = sourceIn(folder, file->steamId, std::move(name));
     // The path given must be read even when the folder could not be listed,

@@ -33,13 +33,28 @@ struct Player {
 // game folder holding it, else DIR.
 std::filesystem::path dataFolder(const std::filesystem::path& dir);
 
+// The folder read when none is named: the game's data folder under the
+// current one (the game's folder), by the plugin's own name for it.
+std::filesystem::path defaultDataFolder();
+
 // The folders whose logs are read: with LOG arguments alone, none; else the
-// data folder of --data-dir DIR, or ./bakkesmod/data. `waiting` (--serve,
-// which waits for logs to appear): a DIR without bakkesmod/data yet gives
-// both DIR/bakkesmod/data and DIR, as the game may create the former later.
+// data folder of --data-dir DIR, or defaultDataFolder(). `waiting` (--serve,
+// which waits for logs to appear): a DIR without the data folder yet gives
+// both the data folder in DIR and DIR, as the game may create the former
+// later.
 std::vector<std::filesystem::path> searchFolders(
     const std::vector<std::string>& files, const std::string& dataDir,
     bool waiting);
+
+// The folders to watch for changes: `searched`, and the folders of named
+// logs, where their pending files appear.
+std::vector<std::filesystem::path> watchedFolders(
+    const std::vector<std::string>& files,
+    const std::vector<std::filesystem::path>& searched);
+
+// The named files as paths.
+std::vector<std::filesystem::path> namedPaths(
+    const std::vector<std::string>& files);
 
 // The players of the named files and of the logs in the folders.
 std::vector<Player> playersIn(

@@ -303,11 +303,7 @@ bool LogReader::readRecord(Row& row) {
       continue;
     }
     row.line = reader_.line();
-    if (!haveHeader_) {
-      throw LogError(name_ + ": no header row: line " +
-                     std::to_string(row.line) + " should name the columns (" +
-                     headerText() + ")");
-    }
+    if (!haveHeader_) return readHeaderless(fields, row);
     // A stray quote may have joined the lines after this one to it; they
     // are read again on their own.
     if (!readRow(fields, row) && reader_.spansLines()) {
@@ -315,6 +311,28 @@ bool LogReader::readRecord(Row& row) {
     }
     return true;
   }
+}
+
+// A log whose header was lost (the writer once remade a deleted log
+// without one) still starts with one of its rows in the plugin's own
+// column order: read that way, said once. Anything else is no log.
+bool LogReader::readHeaderless(std::span<const std::string_view> fields,
+                               Row& row) {
+  if (fields.size() == kLogColumns.size()) {
+    setLayout(kLogColumns);
+    if (readRow(fields, row)) {
+      if (problems_) {
+        problems_(
+            {name_, row.line,
+             "its header row is missing; read in the plugin's column order (" +
+                 headerText() + ")",
+             Problem::Kind::kNote});
+      }
+      return true;
+    }
+  }
+  throw LogError(name_ + ": no header row: line " + std::to_string(row.line) +
+                 " should name the columns (" + headerText() + ")");
 }
 
 bool LogReader::next(Match& match) {

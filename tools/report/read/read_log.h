@@ -43,11 +43,14 @@ struct Match {
   bool ranked = false;
 };
 
-// A row that was skipped, and why.
+// A row that was skipped, and why; or a note on a log that is read all the
+// same (its header missing).
 struct Problem {
+  enum class Kind { kSkippedRow, kNote };
   std::string file;
   std::uint64_t line;
   std::string message;
+  Kind kind = Kind::kSkippedRow;
 };
 using ProblemSink = std::function<void(const Problem&)>;
 
@@ -143,6 +146,7 @@ class LogReader {
   void readTitle(const Cells& cells, Match& match);
   bool fail(Row& row, std::string message);
   bool readRecord(Row& row);
+  bool readHeaderless(std::span<const std::string_view> fields, Row& row);
   // Reports a skipped row, or gives the match its time; false when skipped.
   bool place(Row& row);
   bool placeSlashed(Row& row);

@@ -1,6 +1,7 @@
-// Whole-file reads that share the file with its writer: CreateFileW with
-// every sharing flag on Windows (the C library's fopen, behind std::ifstream,
-// leaves out delete sharing), plain open and read elsewhere.
+// Reads that share the file with its writer, as a buffered stream (a log
+// read row by row) or whole (pending files, settled in memory): CreateFileW
+// with every sharing flag on Windows (the C library's fopen, behind
+// std::ifstream, leaves out delete sharing), plain open and read elsewhere.
 #include "read/shared_read.h"
 
 #include <algorithm>

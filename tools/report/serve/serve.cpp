@@ -1,20 +1,18 @@
-// The --serve HTTP server over Boost.Beast: one io thread, one session per
-// connection, every request checked (Host, method, body, path, query) before
-// the content is asked for anything.
+// The --serve HTTP server over Boost.Beast: one io thread, one Connection
+// object per connection, every request checked (Host, method, body, path,
+// query) before the content is asked for anything.
 #include "serve/serve.h"
 
 // Boost 1.74's Asio uses std::exchange without including <utility>.
 #include <utility>
 //
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <charconv>
 #include <csignal>
-#include <list>
 #include <mutex>
 #include <string_view>
 
@@ -33,9 +31,6 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
-// Long enough for a browser's next request on a kept-alive connection; a
-// connection that stalls longer is dropped.
-constexpr std::chrono::seconds kIdleLimit{30};
 // What a refused request's unread body may still send before the
 // connection is closed (closing on unread bytes would reset the connection
 // and could lose the reply).
@@ -60,21 +55,13 @@ Answer failure(http::status status, std::string body) {
 }
 
 // DNS rebinding: a page from another site that resolves its own name to
-// 127.0.0.1 sends that name in Host, so only our own names pass.
+// the local address sends that name in Host, so only our own names pass.
 bool hostAllowed(const Request& request, std::uint16_t port) {
   if (request.count(http::field::host) != 1) return false;
   const beast::string_view host = request[http::field::host];
   const std::string suffix = ":" + std::to_string(port);
-  return beast::iequals(host, "127.0.0.1" + suffix) ||
-         beast::iequals(host, "localhost" + suffix);
-}
-
-std::optional<Route> routeOf(std::string_view path) {
-  if (path == "/") return Route::kPage;
-  if (path == "/overlay") return Route::kOverlay;
-  if (path == "/report.json") return Route::kReportJson;
-  if (path == "/chart.json") return Route::kChartJson;
-  return std::nullopt;
+  return beast::iequals(host, std::string(kLocalAddress) + suffix) ||
+         beast::iequals(host, std::string(kLocalName) + suffix);
 }
 
 std::optional<std::uint64_t> steamIdOf(std::string_view text) {
@@ -85,22 +72,47 @@ std::optional<std::uint64_t> steamIdOf(std::string_view text) {
   return id;
 }
 
-// Parameters other than steam_id and note=1 are ignored; a steam_id that is
-// not one Steam ID is an error, never passed on.
+// The query parameters understood: each reads its value into the Query,
+// false for a value it does not take. What the 400 answer says when one is
+// refused.
+struct QueryParameter {
+  std::string_view name;
+  bool (*read)(std::string_view value, Query& query);
+};
+constexpr QueryParameter kQueryParameters[] = {
+    {"steam_id",
+     [](std::string_view value, Query& query) {
+       query.steamId = steamIdOf(value);
+       return query.steamId.has_value();
+     }},
+    // note=1 asks for the player's note on the overlay; any other value
+    // leaves it off.
+    {"note",
+     [](std::string_view value, Query& query) {
+       query.note = value == "1";
+       return true;
+     }},
+};
+constexpr std::string_view kBadQuery = "steam_id must be a Steam ID in decimal";
+
+// Parameters not listed are ignored; one listed given twice, without a
+// value or with a value it does not take is an error, never passed on.
 std::optional<Query> queryOf(std::string_view text) {
   Query query;
-  bool seen = false;
+  bool seen[std::size(kQueryParameters)] = {};
   while (!text.empty()) {
     const std::size_t amp = text.find('&');
     const std::string_view pair = text.substr(0, amp);
     text = amp == std::string_view::npos ? "" : text.substr(amp + 1);
     const std::size_t eq = pair.find('=');
-    if (pair == "note=1") query.note = true;
-    if (pair.substr(0, eq) != "steam_id") continue;
-    if (seen || eq == std::string_view::npos) return std::nullopt;
-    seen = true;
-    query.steamId = steamIdOf(pair.substr(eq + 1));
-    if (!query.steamId) return std::nullopt;
+    for (std::size_t i = 0; i < std::size(kQueryParameters); ++i) {
+      if (pair.substr(0, eq) != kQueryParameters[i].name) continue;
+      if (seen[i] || eq == std::string_view::npos ||
+          !kQueryParameters[i].read(pair.substr(eq + 1), query)) {
+        return std::nullopt;
+      }
+      seen[i] = true;
+    }
   }
   return query;
 }
@@ -150,13 +162,12 @@ Answer answerFor(const http::request_parser<http::empty_body>& parser,
   const std::string_view target(request.target().data(),
                                 request.target().size());
   const std::size_t mark = target.find('?');
-  const std::optional<Route> route = routeOf(target.substr(0, mark));
+  const std::optional<Route> route = routeAt(target.substr(0, mark));
   if (!route) return failure(http::status::not_found, "Not found");
   const std::optional<Query> query =
       queryOf(mark == std::string_view::npos ? "" : target.substr(mark + 1));
   if (!query) {
-    return failure(http::status::bad_request,
-                   "steam_id must be a Steam ID in decimal");
+    return failure(http::status::bad_request, std::string(kBadQuery));
   }
   return contentAnswer(*route, *query, content,
                        request[http::field::if_none_match]);
@@ -193,16 +204,20 @@ class Published {
   std::shared_ptr<const Content> content_;
 };
 
-// One connection: requests read header only (a body is never read), each
-// answered before the next is read.
-class Session : public std::enable_shared_from_this<Session> {
+// One HTTP connection: requests read header only (a body is never read),
+// each answered before the next is read.
+class Connection : public std::enable_shared_from_this<Connection> {
  public:
-  Session(tcp::socket socket, std::uint16_t port, const Published& published)
-      : stream_(std::move(socket)), port_(port), published_(published) {}
+  Connection(tcp::socket socket, std::uint16_t port, const Published& published,
+             ConnectionLimits limits)
+      : stream_(std::move(socket)),
+        port_(port),
+        published_(published),
+        limits_(limits) {}
 
   void readHeader() {
     parser_.emplace();
-    stream_.expires_after(kIdleLimit);
+    stream_.expires_after(limits_.idle);
     http::async_read_header(
         stream_, buffer_, *parser_,
         [self = shared_from_this()](beast::error_code error, std::size_t) {
@@ -251,7 +266,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   template <class Message>
   void write(std::shared_ptr<Message> response, bool keepAlive) {
-    stream_.expires_after(kIdleLimit);
+    stream_.expires_after(limits_.idle);
     http::async_write(stream_, *response,
                       [self = shared_from_this(), response, keepAlive](
                           beast::error_code error, std::size_t) {
@@ -290,6 +305,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::size_t drained_ = 0;
   std::uint16_t port_;
   const Published& published_;
+  ConnectionLimits limits_;
 };
 
 #if defined(_WIN32)
@@ -345,7 +361,7 @@ struct ConsoleStop {
 // SO_REUSEADDR only lets it bind over connections left in TIME_WAIT (a
 // restart right after a stop), never over a listener. SO_REUSEPORT would.
 void listenOn(tcp::acceptor& acceptor, std::uint16_t port) {
-  const tcp::endpoint endpoint(asio::ip::address_v4::loopback(), port);
+  const tcp::endpoint endpoint(asio::ip::make_address_v4(kLocalAddress), port);
   acceptor.open(endpoint.protocol());
 #if defined(_WIN32)
   acceptor.set_option(
@@ -362,8 +378,9 @@ void listenOn(tcp::acceptor& acceptor, std::uint16_t port) {
     throw PortError(port);
   }
   if (error) {
-    throw boost::system::system_error(
-        error, "cannot listen on 127.0.0.1:" + std::to_string(port));
+    throw boost::system::system_error(error, "cannot listen on " +
+                                                 std::string(kLocalAddress) +
+                                                 ":" + std::to_string(port));
   }
 }
 
@@ -376,22 +393,21 @@ PortError::PortError(std::uint16_t port)
       port_(port) {}
 
 std::optional<Reply> Pages::answer(Route route, const Query& query) const {
+  const std::string type(routeInfo(route).contentType);
   switch (route) {
     case Route::kPage:
-      return Reply{"text/html; charset=utf-8", page, {}};
+      return Reply{type, page, {}};
     case Route::kReportJson:
-      return Reply{"application/json", json, {}};
+      return Reply{type, json, {}};
     case Route::kChartJson:
-      return Reply{"application/json", chart, chartTag};
+      return Reply{type, chart, chartTag};
     case Route::kOverlay: {
       const auto& cards = query.note ? notedOverlays : overlays;
       if (!query.steamId) {
-        return Reply{"text/html; charset=utf-8",
-                     query.note ? notedOverlay : overlay,
-                     {}};
+        return Reply{type, query.note ? notedOverlay : overlay, {}};
       }
       if (const auto found = cards.find(*query.steamId); found != cards.end()) {
-        return Reply{"text/html; charset=utf-8", found->second, {}};
+        return Reply{type, found->second, {}};
       }
       return std::nullopt;
     }
@@ -400,29 +416,28 @@ std::optional<Reply> Pages::answer(Route route, const Query& query) const {
 }
 
 struct Server::Impl {
-  explicit Impl(std::shared_ptr<const Content> content)
-      : published(std::move(content)) {}
+  Impl(std::shared_ptr<const Content> content,
+       ConnectionLimits connectionLimits)
+      : limits(connectionLimits), published(std::move(content)) {}
 
-  // First, so it goes last: the sessions its handlers still own close their
-  // sockets while its services are there.
+  // First, so it goes last: the connections its handlers still own close
+  // their sockets while its services are there.
   asio::io_context io{1};
   tcp::acceptor acceptor{io};
   asio::steady_timer acceptRetry{io};
   std::uint16_t port = 0;
+  ConnectionLimits limits;
   Published published;
-  std::list<asio::steady_timer> timers;  // touched on the io thread only
   bool ran = false;
 
   void accept();
-  void schedule(asio::steady_timer& timer, std::chrono::milliseconds period,
-                std::shared_ptr<std::function<void()>> task);
 };
 
 void Server::Impl::accept() {
   acceptor.async_accept([this](beast::error_code error, tcp::socket socket) {
     if (error == asio::error::operation_aborted) return;
     if (!error) {
-      std::make_shared<Session>(std::move(socket), port, published)
+      std::make_shared<Connection>(std::move(socket), port, published, limits)
           ->readHeader();
       accept();
       return;
@@ -435,19 +450,9 @@ void Server::Impl::accept() {
   });
 }
 
-void Server::Impl::schedule(asio::steady_timer& timer,
-                            std::chrono::milliseconds period,
-                            std::shared_ptr<std::function<void()>> task) {
-  timer.expires_after(period);
-  timer.async_wait([this, &timer, period, task](beast::error_code error) {
-    if (error) return;
-    (*task)();
-    schedule(timer, period, task);
-  });
-}
-
-Server::Server(std::uint16_t port, std::shared_ptr<const Content> content)
-    : impl_(std::make_unique<Impl>(std::move(content))) {
+Server::Server(std::uint16_t port, std::shared_ptr<const Content> content,
+               ConnectionLimits limits)
+    : impl_(std::make_unique<Impl>(std::move(content), limits)) {
   listenOn(impl_->acceptor, port);
   impl_->port = impl_->acceptor.local_endpoint().port();
 }
@@ -460,14 +465,6 @@ void Server::publish(std::shared_ptr<const Content> content) {
   impl_->published.set(std::move(content));
 }
 
-void Server::every(std::chrono::milliseconds period,
-                   std::function<void()> task) {
-  auto shared = std::make_shared<std::function<void()>>(std::move(task));
-  asio::post(impl_->io, [impl = impl_.get(), period, shared] {
-    impl->schedule(impl->timers.emplace_back(impl->io), period, shared);
-  });
-}
-
 void Server::run(Signals signals) {
   if (impl_->ran) throw std::logic_error("Server::run called twice");
   impl_->ran = true;
@@ -476,6 +473,10 @@ void Server::run(Signals signals) {
   if (stopOnSignals) {
     stopSignals.add(SIGINT);
     stopSignals.add(SIGTERM);
+#if defined(SIGHUP)
+    // The terminal closing: the player stopped it as surely as with Ctrl+C.
+    stopSignals.add(SIGHUP);
+#endif
     stopSignals.async_wait([impl = impl_.get()](beast::error_code error, int) {
       if (!error) impl->io.stop();
     });
@@ -486,5 +487,11 @@ void Server::run(Signals signals) {
 }
 
 void Server::stop() { impl_->io.stop(); }
+
+#if defined(_WIN32)
+bool stopOnConsoleEvent(unsigned long event) {
+  return onConsoleEvent(event) != FALSE;
+}
+#endif
 
 }  // namespace vantrelo::report

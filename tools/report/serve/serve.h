@@ -1,26 +1,24 @@
-// The HTTP side of `vantrelo-report --serve`: a server on 127.0.0.1 that
-// answers GET and HEAD for the page, the overlay card and the report's JSON
-// from content the caller builds and swaps in whole.
+// The HTTP side of `vantrelo-report --serve`: a server on the local address
+// that answers GET and HEAD for the routes of routes.h from content the
+// caller builds and swaps in whole.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "serve/routes.h"
+
 namespace vantrelo::report {
 
-// The paths served, exactly: "/", "/overlay", "/report.json", and the
-// rating charts' points, "/chart.json".
-enum class Route { kPage, kOverlay, kReportJson, kChartJson };
-
-// What a request's query may ask for. "/overlay?steam_id=<id>" picks a
-// player; the server has checked it is a Steam ID (decimal, 64 bits), so no
-// text a client sends reaches the content.
+// What a request's query may ask for. `steam_id=<id>` on the overlay route
+// picks a player; the server has checked it is a Steam ID (decimal, 64 bits),
+// so no text a client sends reaches the content. A new parameter is a member
+// here and a line in serve.cpp's kQueryParameters.
 struct Query {
   std::optional<std::uint64_t> steamId;
   bool note = false;  // note=1: the overlay with the player's note
@@ -72,14 +70,22 @@ class PortError : public std::runtime_error {
   std::uint16_t port_;
 };
 
+// How long a connection may keep the server waiting.
+struct ConnectionLimits {
+  // For a request's header to arrive whole (the first one or the next on a
+  // kept-alive connection) and for a reply to be taken; a connection that
+  // stalls longer is closed. Long enough for a browser's next request.
+  std::chrono::milliseconds idle{std::chrono::seconds{30}};
+};
+
 class Server {
  public:
-  static constexpr std::uint16_t kDefaultPort = 8470;
-
-  // Listens on 127.0.0.1:port at once (0: the system picks a free port), so
-  // a taken port is known before anything is printed. Throws PortError for
-  // a port in use or reserved, std::runtime_error for other failures.
-  Server(std::uint16_t port, std::shared_ptr<const Content> content);
+  // Listens on the local address and `port` at once (0: the system picks a
+  // free port), so a taken port is known before anything is printed. Throws
+  // PortError for a port in use or reserved, std::runtime_error for other
+  // failures.
+  Server(std::uint16_t port, std::shared_ptr<const Content> content,
+         ConnectionLimits limits = {});
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
   ~Server();
@@ -90,15 +96,11 @@ class Server {
   // Replaces what requests are answered from; any thread.
   void publish(std::shared_ptr<const Content> content);
 
-  // Runs `task` on the server's thread every `period` while run() runs,
-  // first one period after run() starts; the next period counts from the
-  // end of the task. Any thread. An exception from the task ends run().
-  void every(std::chrono::milliseconds period, std::function<void()> task);
-
   enum class Signals { kIgnore, kStop };
   // Serves on the calling thread until stop(), or with Signals::kStop until
-  // Ctrl+C or SIGTERM (on Windows also the console window closing). Returns
-  // at once if stop() came first. Once only.
+  // Ctrl+C, SIGTERM or SIGHUP (the terminal closed) where they exist, and on
+  // Windows the console's Ctrl+C, Ctrl+Break, window closing, log-off or
+  // shut-down. Returns at once if stop() came first. Once only.
   void run(Signals signals);
 
   // Makes run() return promptly, dropping open connections; any thread.
@@ -108,5 +110,14 @@ class Server {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+#if defined(_WIN32)
+// The console handler run(Signals::kStop) installs, as Windows calls it on a
+// thread of its own with `event` (CTRL_C_EVENT, CTRL_CLOSE_EVENT, ...):
+// true when it stopped a running server. For the close, log-off and
+// shut-down events it returns only once run() has ended, since Windows ends
+// the process when it returns.
+bool stopOnConsoleEvent(unsigned long event);
+#endif
 
 }  // namespace vantrelo::report

@@ -78,8 +78,11 @@ Watcher::Result Watcher::check() {
   // rebuild differs from it and brings another rebuild.
   std::string why;
   try {
-    rebuild_();
-    built_ = std::move(now);
+    if (rebuild_()) {
+      built_ = std::move(now);
+    } else {
+      built_.reset();
+    }
     lastFailure_.reset();
     return Result::kRebuilt;
   } catch (const std::exception& e) {

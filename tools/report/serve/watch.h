@@ -36,18 +36,20 @@ using Signature = std::vector<Seen>;
 Signature lookAt(const WatchList& list);
 
 // Calls `rebuild` when the signature differs from the one of the last
-// rebuild that succeeded. A rebuild that throws (a log caught mid-merge,
-// a file held for a moment) leaves what it would have replaced alone and is
-// tried again at the next check.
+// rebuild that settled. A rebuild that throws (a log caught mid-merge, a
+// file held for a moment) leaves what it would have replaced alone and is
+// tried again at the next check; so is one that returns false (it built
+// what it could, and one log may read at the next try).
 class Watcher {
  public:
-  using Rebuild = std::function<void()>;
+  using Rebuild = std::function<bool()>;
   // Told why a rebuild failed; once for each run of failures with the same
   // message, so a log that stays unreadable is not reported every second.
   using Failed = std::function<void(const std::string& why)>;
 
   Watcher(WatchList list, Rebuild rebuild, Failed failed = {});
 
+  // kRebuilt also for a rebuild that did not settle.
   enum class Result { kUnchanged, kRebuilt, kFailed };
   // Looks once; the first check always rebuilds.
   Result check();

@@ -68,7 +68,10 @@ std::size_t textWidth(std::string_view text) {
 
 std::string pathText(const std::filesystem::path& path) {
   try {
-    const std::u8string text = path.u8string();
+    // One separator throughout: a folder named with '/' and a name joined
+    // on with the platform's own would show both on Windows.
+    const std::u8string text =
+        std::filesystem::path(path).make_preferred().u8string();
     return validUtf8(std::string_view(
         reinterpret_cast<const char*>(text.data()), text.size()));
   } catch (const std::exception&) {

@@ -21,7 +21,8 @@ std::size_t textWidth(std::string_view text);
 // A path's name as valid UTF-8 whatever the platform's own encoding (bytes
 // that are no UTF-8, as a Linux name may hold, become U+FFFD), and a path
 // from UTF-8 text, so non-ASCII names survive on Windows as elsewhere. Every
-// path the report shows goes through pathText.
+// path the report shows goes through pathText, which writes it with the
+// platform's own separator throughout.
 std::string pathText(const std::filesystem::path& path);
 std::filesystem::path pathFromText(std::string_view text);
 

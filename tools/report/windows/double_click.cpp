@@ -1,23 +1,20 @@
-// The double-click path: the default arguments served, the browser opened,
+// The double-click path: the default settings served, the browser opened,
 // and a window that stays until read when something stands in the way.
 #include "windows/double_click.h"
 
 #include <sstream>
 
-#include "arguments.h"
-#include "log_files.h"
 #include "read/find_logs.h"
 #include "serve/live.h"
-#include "text/utf8.h"
+#include "serve/routes.h"
 #include "windows/launch.h"
 
 namespace vantrelo::report {
 
 #if defined(_WIN32)
 int doubleClickReport(std::ostream& out, std::istream& in) {
-  Arguments args;  // the logs of ./bakkesmod/data, the default port
-  args.serve = true;
-  const std::filesystem::path folder = pathFromText(logfiles::kDataDir);
+  const ServeSettings settings;  // the default folder and port
+  const std::filesystem::path folder = defaultDataFolder();
   const bool found = !findPlayers(folder).empty();
   // No logs is no reason not to serve: the first match will come.
   if (!found) out << whereItLooked(folder, false);
@@ -28,19 +25,26 @@ int doubleClickReport(std::ostream& out, std::istream& in) {
     out << closeToStop() << std::flush;
     openInBrowser(url);
   };
-  std::ostringstream why;
-  const int code = serveReport(args, out, why, hooks);
-  if (code == 0) return 0;
-  const bool portTaken = code == kUsageExit;
-  const bool ours = portTaken && ourServerAnswers(args.port);
-  if (ours) {
-    out << alreadyRunning(args.port, openInBrowser(localUrl(args.port)));
-  } else {
-    out << (portTaken ? portInUse(args.port) : why.str());
+  std::ostringstream notices;
+  const ServeResult result = serveReport(settings, out, notices, hooks);
+  switch (result.end) {
+    case ServeEnd::kStopped:
+      return 0;
+    case ServeEnd::kPortHeldByUs:
+      out << alreadyRunning(settings.port,
+                            openInBrowser(localUrl(settings.port)));
+      break;
+    case ServeEnd::kPortHeldByOther:
+      out << portInUse(settings.port);
+      break;
+    case ServeEnd::kFailed:
+      out << result.why << "\n";
+      break;
   }
   out << whereItLooked(folder, found) << pressEnterToClose() << std::flush;
   waitForEnter(in);
-  return ours ? 0 : code;
+  // The page it opened is the one the player wanted.
+  return result.end == ServeEnd::kPortHeldByUs ? 0 : exitStatus(result);
 }
 #endif
 

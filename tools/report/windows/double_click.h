@@ -13,7 +13,7 @@ namespace vantrelo::report {
 // opens our own server's page if that is what holds it, or says what is
 // wrong; then, and when no logs are found, it says where it looked and where
 // the exe belongs, and keeps the window until Enter. The exit status as
-// --serve's.
+// --serve's, but 0 when our own server already held the port.
 int doubleClickReport(std::ostream& out, std::istream& in);
 #endif
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "serve/routes.h"
 #include "text/utf8.h"
 
 #if defined(_WIN32)
@@ -73,10 +74,6 @@ bool openInBrowser(const std::string& url) {
 void waitForEnter(std::istream& in) {
   std::string line;
   std::getline(in, line);
-}
-
-std::string localUrl(std::uint16_t port) {
-  return "http://127.0.0.1:" + std::to_string(port) + "/";
 }
 
 std::string closeToStop() {

@@ -3,7 +3,6 @@
 // never open a terminal.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -40,16 +39,6 @@ bool openInBrowser(const std::string& url);
 // Blocks until a line (or the end of input) is read, so a window opened by
 // a double-click stays until the player has read it.
 void waitForEnter(std::istream& in);
-
-// Whether a vantrelo-report server answers on 127.0.0.1:`port`: GET
-// /report.json answered 200 with a JSON object holding a `players` array.
-// No (never an exception) when nothing listens, something else answers, or
-// no answer comes within `timeout`.
-bool ourServerAnswers(std::uint16_t port, std::chrono::milliseconds timeout =
-                                              std::chrono::milliseconds{1500});
-
-// "http://127.0.0.1:8470/"
-std::string localUrl(std::uint16_t port);
 
 // What the double-click path prints, each a line or two ending in a line
 // end. While it serves: the line under "Serving …".

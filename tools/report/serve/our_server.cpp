@@ -1,5 +1,5 @@
 // Whether the program holding a port is our own report server: one GET of
-// /report.json on the loopback address, given up after a short deadline.
+// the report's JSON on the local address, given up after a short deadline.
 // <utility> before Asio: GCC 12 in C++20 mode needs it there.
 #include <utility>
 // Asio and Beast before anything that may include windows.h.
@@ -12,7 +12,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "windows/launch.h"
+#include "serve/our_server.h"
+#include "serve/routes.h"
 
 namespace vantrelo::report {
 
@@ -39,8 +40,11 @@ bool looksLikeOurReport(const http::response<http::string_body>& response) {
 // deadline the stream carries, so a silent peer cannot hold the run.
 struct Exchange {
   Exchange(asio::io_context& io, std::uint16_t port)
-      : stream(io), request(http::verb::get, "/report.json", 11) {
-    request.set(http::field::host, "127.0.0.1:" + std::to_string(port));
+      : stream(io),
+        request(http::verb::get,
+                std::string(routeInfo(Route::kReportJson).path), 11) {
+    request.set(http::field::host,
+                std::string(kLocalAddress) + ":" + std::to_string(port));
     request.set(http::field::connection, "close");
     parser.body_limit(kBodyLimit);
   }
@@ -79,7 +83,8 @@ bool ourServerAnswers(std::uint16_t port, std::chrono::milliseconds timeout) {
     asio::io_context io;
     Exchange exchange(io, port);
     exchange.stream.expires_after(timeout);
-    exchange.start(Tcp::endpoint(asio::ip::address_v4::loopback(), port));
+    exchange.start(
+        Tcp::endpoint(asio::ip::make_address_v4(kLocalAddress), port));
     io.run();
     return exchange.answered;
   } catch (const std::exception&) {
