@@ -16,8 +16,9 @@ struct PageAdditions {
   std::string body;
 };
 
-// The whole page: no scripts, no fonts, nothing fetched from anywhere,
-// unless added. No players (--serve before the first log): "No matches yet."
+// The whole page: the rating chart's library and script inline, no fonts,
+// nothing fetched from anywhere, unless added. No players (--serve before
+// the first log): "No matches yet."
 std::string reportHtml(const std::vector<PlayerReport>& players,
                        const PageAdditions& additions = {});
 
