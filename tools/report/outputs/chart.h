@@ -15,6 +15,15 @@ namespace vantrelo::report {
 inline constexpr const char* kSeriesColours[] = {
     "#0072b2", "#d55e00", "#009e73", "#cc79a7", "#e69f00", "#56b4e9"};
 
+// A line of the rating chart: a ranked playlist with a rating, in the
+// summary's order, with its colour; past the last colour, dashed.
+struct ChartLine {
+  const PlaylistSummary* playlist;
+  const char* colour;
+  bool dashed;
+};
+std::vector<ChartLine> chartLines(const Summary& summary);
+
 // One chart as an <svg> element, `y` pixels down in the document it is put
 // in. Each ranked playlist (a playlist any of whose rows was ranked) with a
 // rating in summary.ratings gets a line.
