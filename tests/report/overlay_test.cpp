@@ -192,7 +192,9 @@ TEST_F(Overlay, TheLatestPlayersCardAndOneForEachSteamId) {
 TEST_F(Overlay, TheServedPageAddsToTheWrittenOne) {
   const std::vector<PlayerReport> players = {playerOf(sessionLog(), 1)};
   const std::string written = reportHtml(players);
-  EXPECT_EQ(written.find("<script"), std::string::npos);
+  // The written page draws its chart but never asks a server for anything.
+  EXPECT_EQ(written.find("data-probe"), std::string::npos);
+  EXPECT_EQ(written.find("/report.json"), std::string::npos);
   std::string served = reportHtml(players, {"<!--head-->", "<!--body-->"});
   const std::size_t head = served.find("<!--head-->");
   const std::size_t body = served.find("<!--body-->");
