@@ -196,12 +196,14 @@ TEST_F(Overlay, TheLatestPlayersCardAndOneForEachSteamId) {
 }
 
 // The served page is the written one with the additions in place; the
-// written one has no script, and a page of no players says so.
+// written one has no live script, and a page of no players says so.
 TEST_F(Overlay, TheServedPageAddsToTheWrittenOne) {
   const std::vector<PlayerReport> players = {playerOf(sessionLog(), 1)};
   const LocalTime now = at("2024-03-02 21:55");
   const std::string written = reportHtml(players, now, minutes{60});
-  EXPECT_EQ(written.find("<script"), std::string::npos);
+  // The written page draws its chart but never asks a server for anything.
+  EXPECT_EQ(written.find("data-probe"), std::string::npos);
+  EXPECT_EQ(written.find("/report.json"), std::string::npos);
   std::string served =
       reportHtml(players, now, minutes{60}, {"<!--head-->", "<!--body-->"});
   const std::size_t head = served.find("<!--head-->");

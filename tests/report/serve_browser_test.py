@@ -3,7 +3,8 @@
 
 Headless Chromium, through Selenium and Debian's chromium-driver, opens the
 served page and the stream overlay; a row appended to the log must show in
-each without a reload (a mark set on `window` survives), and the browser's
+each without a reload (a mark set on `window` survives), the page's zoomed
+chart must take a new match within 3 s and stay zoomed, and the browser's
 console must hold no error. The note on the next match comes when a current
 session reaches a state the player's history marks and goes when it leaves
 it, on the page and, asked for, on the overlay; a history without an effect
@@ -24,25 +25,12 @@ import tempfile
 import threading
 import unittest
 
-SKIPPED = 77
-CHROMIUM = "/usr/bin/chromium"
-DRIVER = shutil.which("chromedriver") or "/usr/bin/chromedriver"
-
-try:
-    from selenium import webdriver
-    from selenium.webdriver.chrome.options import Options
-    from selenium.webdriver.chrome.service import Service
-    from selenium.common.exceptions import StaleElementReferenceException
-    from selenium.webdriver.common.action_chains import ActionChains
-    from selenium.webdriver.common.by import By
-    from selenium.webdriver.support.ui import WebDriverWait
-except ImportError as missing:
-    print(f"skipped: {missing} (scripts/setup.sh installs python3-selenium)")
-    sys.exit(SKIPPED)
-for needed in (CHROMIUM, DRIVER):
-    if not os.path.exists(needed):
-        print(f"skipped: no {needed} (scripts/setup.sh installs it)")
-        sys.exit(SKIPPED)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import browser_support  # noqa: E402  (exits 77 without a browser)
+from selenium.common.exceptions import StaleElementReferenceException  # noqa: E402
+from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
+from selenium.webdriver.common.by import By  # noqa: E402
+from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
 
 REPORT = sys.argv.pop(1) if len(sys.argv) > 1 else sys.exit("usage: " + __doc__)
 HEADER = ("Assists,Demos,Goals,MMR,MVP,Playlist,Playlist ID,Ranked,Saves,"
@@ -113,15 +101,8 @@ def start(cls, logs):
         if not served:
             raise AssertionError(f"no address printed: {line!r}")
         cls.url = served[1]
-        options = Options()
-        options.binary_location = CHROMIUM
-        for argument in ("--headless=new", "--no-sandbox", "--disable-gpu",
-                         "--disable-dev-shm-usage", "--no-first-run",
-                         "--window-size=1000,900"):
-            options.add_argument(argument)
-        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-        cls.browser = webdriver.Chrome(service=Service(DRIVER),
-                                       options=options)
+        cls.chromium = browser_support.Browser(width=1000, height=900)
+        cls.browser = cls.chromium.driver
     except BaseException:
         cls.server.kill()
         cls.server.wait()
@@ -134,7 +115,7 @@ class Browsing(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        cls.browser.quit()
+        cls.chromium.quit()
         cls.server.send_signal(signal.SIGTERM)
         try:
             code = cls.server.wait(PATIENCE)
@@ -175,10 +156,7 @@ class Browsing(unittest.TestCase):
             "return window.vantreloMark"), "no reload")
 
     def assert_console_clean(self):
-        severe = [entry for entry in self.browser.get_log("browser")
-                  if entry["level"] == "SEVERE"]
-        self.assertEqual(severe, [])
-
+        self.assertEqual(self.chromium.console_errors(), [])
 
 
 class Served(Browsing):

@@ -63,15 +63,12 @@ std::string text(double x, double y, const std::string& extra,
 std::vector<Series> seriesOf(const Summary& summary) {
   std::vector<Series> series;
   std::map<std::int32_t, std::size_t> index;
-  for (const PlaylistSummary& playlist : summary.playlists) {
-    if (!playlist.ranked || !playlist.figures.rating) continue;
-    const std::size_t n = series.size();
-    const std::size_t colours = std::size(palette::kSeries);
-    index[playlist.id] = n;
-    series.push_back({playlist.name,
-                      std::string(palette::kSeries[n % colours]),
-                      n >= colours,
-                      *playlist.figures.rating,
+  for (const ChartLine& line : chartLines(summary)) {
+    index[line.playlist->id] = series.size();
+    series.push_back({line.playlist->name,
+                      std::string(line.colour),
+                      line.dashed,
+                      *line.playlist->figures.rating,
                       {}});
   }
   for (const RatingPoint& point : summary.ratings) {
@@ -295,6 +292,17 @@ std::string svgOpen(int y, int height) {
 }
 
 }  // namespace
+
+std::vector<ChartLine> chartLines(const Summary& summary) {
+  std::vector<ChartLine> lines;
+  const std::size_t colours = std::size(palette::kSeries);
+  for (const PlaylistSummary& playlist : summary.playlists) {
+    if (!playlist.ranked || !playlist.figures.rating) continue;
+    const std::size_t n = lines.size();
+    lines.push_back({&playlist, palette::kSeries[n % colours], n >= colours});
+  }
+  return lines;
+}
 
 std::string ratingChartSvg(const Summary& summary, const std::string& heading,
                            int y) {

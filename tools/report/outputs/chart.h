@@ -3,12 +3,22 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "figures/collect.h"
 #include "figures/summary.h"
 
 namespace vantrelo::report {
+
+// A line of the rating chart: a ranked playlist with a rating, in the
+// summary's order, with its colour; past the last colour, dashed.
+struct ChartLine {
+  const PlaylistSummary* playlist;
+  std::string_view colour;
+  bool dashed;
+};
+std::vector<ChartLine> chartLines(const Summary& summary);
 
 // One chart as an <svg> element, `y` pixels down in the document it is put
 // in. Each ranked playlist (a playlist any of whose rows was ranked) with a

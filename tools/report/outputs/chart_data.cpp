@@ -1,7 +1,6 @@
 // The rating chart's columns, built from the summary's rating points.
 #include "outputs/chart_data.h"
 
-#include <iterator>
 #include <map>
 
 #include "outputs/chart.h"
@@ -52,16 +51,12 @@ Json sessionSteps(const Summary& summary) {
 Json chartColumns(const Summary& summary) {
   std::vector<Columns> columns;
   std::map<std::int32_t, std::size_t> index;
-  for (const PlaylistSummary& playlist : summary.playlists) {
-    if (!playlist.ranked || !playlist.figures.rating) continue;
-    const std::size_t n = columns.size();
-    const std::size_t colours = std::size(palette::kSeries);
-    index[playlist.id] = n;
-    columns.emplace_back().playlist = {
-        {"id", playlist.id},
-        {"title", playlist.name},
-        {"colour", palette::kSeries[n % colours]},
-        {"dashed", n >= colours}};
+  for (const ChartLine& line : chartLines(summary)) {
+    index[line.playlist->id] = columns.size();
+    columns.emplace_back().playlist = {{"id", line.playlist->id},
+                                       {"title", line.playlist->name},
+                                       {"colour", line.colour},
+                                       {"dashed", line.dashed}};
   }
   for (const RatingPoint& point : summary.ratings) {
     const auto found = index.find(point.playlistId);

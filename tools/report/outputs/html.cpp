@@ -1,7 +1,8 @@
 // The HTML page: a small style sheet that lets the tables scroll and the
-// chart shrink on a phone, and each player's figures as the text report has
-// them, with the chart inline. Cells carry data-field names so that what a
-// browser shows can be checked against the JSON.
+// charts shrink on a phone, and each player's figures as the text report
+// has them, with the rating chart drawn by its script. Cells carry
+// data-field names so that what a browser shows can be checked against the
+// JSON.
 #include "outputs/html.h"
 
 #include <algorithm>
