@@ -152,7 +152,9 @@ std::string fate(const File& file, const Settled& before,
   return "merged into the log and removed (" + rowsText(was) + cut + ")";
 }
 
-int order(Kind kind) {
+// Where a file is listed: the log first, then merges under way, then the
+// pending file, as the writer settles them.
+int settlingRank(Kind kind) {
   return kind == Kind::kLog ? 0 : kind == Kind::kMerging ? 1 : 2;
 }
 
@@ -188,8 +190,8 @@ std::map<std::uint64_t, Player> playersOf(
   for (auto& [steamId, player] : players) {
     std::sort(player.files.begin(), player.files.end(),
               [](const File& a, const File& b) {
-                return std::tuple(order(a.id.kind), a.id.offset) <
-                       std::tuple(order(b.id.kind), b.id.offset);
+                return std::tuple(settlingRank(a.id.kind), a.id.offset) <
+                       std::tuple(settlingRank(b.id.kind), b.id.offset);
               });
   }
   return players;
