@@ -314,9 +314,13 @@ TEST_F(ServeProgram, AStopDuringARebuildEndsWithStatusZero) {
   const std::string row = rowAgo(30, true, 1000);
   log.reserve(log.size() + row.size() * 600000);
   for (int i = 0; i < 600000; ++i) log += row;
-  testsupport::writeFileBytes(logOf(kFirst), log);
+  // Serving first, then the log: its read is a rebuild on the worker, and
+  // a slow build (sanitizers) is not kept from serving by the first read.
   Program serving({"--serve", "--port", "0"});
   ASSERT_NE(serving.port(), 0) << serving.err();
+  // Whole at once, so no read finds it half written.
+  testsupport::writeFileBytes("whole.csv", log);
+  fs::rename("whole.csv", logOf(kFirst));
   // A row at each look that finds it idle, so a rebuild a loaded machine
   // ran between two looks is followed by another.
   ASSERT_TRUE(waitUntil([&] {
