@@ -19,7 +19,11 @@ namespace {
 
 std::string style() {
   using namespace palette;
+  // The colours the chart's own style sheet and script take by name.
   return R"(
+:root { --frame: )" +
+         std::string(kFrame) + R"(; --session-mark: )" +
+         std::string(kSessionMark) + R"(; }
 body { margin: 0; font-family: sans-serif; color: )" +
          std::string(kInk) + R"(; background: )" + std::string(kBackground) +
          R"(; }

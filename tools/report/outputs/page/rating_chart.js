@@ -145,7 +145,8 @@
     const ctx = u.ctx;
     const {top, height} = u.bbox;
     ctx.save();
-    ctx.strokeStyle = "#b0b0b0";
+    ctx.strokeStyle = getComputedStyle(u.root)
+        .getPropertyValue("--session-mark").trim();
     ctx.lineWidth = devicePixelRatio;
     ctx.setLineDash([3 * devicePixelRatio, 3 * devicePixelRatio]);
     ctx.beginPath();
