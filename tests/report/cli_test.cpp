@@ -303,8 +303,12 @@ TEST_F(Cli, LogsOfOneSteamIdAreOneHistoryOthersEachTheirOwn) {
   const auto players = nlohmann::json::parse(run.out)["players"];
   ASSERT_EQ(players.size(), 3u);
   EXPECT_EQ(players[0]["steam_id"], "76561198000000001");
-  EXPECT_EQ(players[0]["files"],
-            nlohmann::json({"new/" + name, "old/" + name}));
+  // Shown with the platform's own separator, whichever the player typed.
+  const auto shown = [&](const char* folder) {
+    return reporttest::pathUtf8(
+        (std::filesystem::path(folder) / name).make_preferred());
+  };
+  EXPECT_EQ(players[0]["files"], nlohmann::json({shown("new"), shown("old")}));
   EXPECT_EQ(players[0]["matches"], 7);
   EXPECT_EQ(players[0]["playlists"][0]["rating"]["first"], 990);
   EXPECT_EQ(players[0]["first_match"], "2024-02-20 19:00:00");
