@@ -252,7 +252,7 @@ TEST(InsightsAgainstPythonMath, IntervalsChiSquareAndCriticalValues) {
   for (const std::size_t count : {std::size_t{4}, kInsightTables.size()}) {
     json values = json::array();
     for (int df = 1; df <= 6; ++df) {
-      values.push_back(criticalChiSquare(df, count));
+      values.push_back(tableCritical(df, count));
     }
     critical.push_back({0.01 / static_cast<double>(count), values});
   }
@@ -273,7 +273,7 @@ TEST(InsightsAgainstPythonMath, IntervalsChiSquareAndCriticalValues) {
     expectClose(ours.high, answer["wilson"][i][1].get<double>(), what);
   }
   for (std::size_t i = 0; i < tables.size(); ++i) {
-    const ChiSquare ours = chiSquare(tables[i]);
+    const ChiSquare ours = weighedTest(tables[i]);
     expectClose(ours.chi2, answer["chi"][i][0].get<double>(),
                 "table " + std::to_string(i));
     EXPECT_EQ(ours.df, answer["chi"][i][1].get<int>()) << "table " << i;
