@@ -121,7 +121,7 @@ TEST(InsightsGrouping, HandCountedFixture) {
   }
 }
 
-TEST(InsightsGrouping, LongSessionFillsEveryPlaceAndLongRunsCap) {
+TEST(InsightsGrouping, LongSessionFillsEveryNumberGroupAndLongRunsCap) {
   Log log;
   for (int i = 0; i < 12; ++i) log.add(at(2024, 3, 13, 9, 5 * i), true);
   const Summary s = log.finish();
