@@ -48,12 +48,13 @@ constexpr std::array<GroupWords, 7> kDayGroups = {{
     {"Sun"sv, "on Sundays"sv},
 }};
 // A stop rule's finding words its groups itself.
-constexpr std::size_t kSkipped = 0;
-constexpr std::size_t kPlayed = 1;
 constexpr std::array<GroupWords, 2> kStopGroups = {{
     {"skipped"sv, "skipped"sv},
     {"played"sv, "played"sv},
 }};
+// Their positions, shared by the placement, the counts and the finding.
+constexpr std::size_t kSkipped = 0;
+constexpr std::size_t kPlayed = 1;
 
 // Each placement is written against its table's groups, so that a group
 // added or dropped without the placement (or the other way) cannot compile.
