@@ -74,7 +74,7 @@ def tail(x, df):
 
 HOURS = ["00-04", "04-08", "08-12", "12-16", "16-20", "20-24"]
 DAYS = ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"]
-PLACES = [(1, "1"), (3, "2-3"), (6, "4-6"), (10, "7-10")]
+NUMBERS = [(1, "1"), (3, "2-3"), (6, "4-6"), (10, "7-10")]
 RUNS = ["first of session", "after 1 loss", "after 2 losses",
         "after 3+ losses", "after 1 win", "after 2 wins", "after 3+ wins"]
 
@@ -139,18 +139,18 @@ def tables(log):
                     length += 1
                 run = RUNS[min(length, 3) + (3 if last else 0)]
             number = len(history) + 1
-            place = next((l for top, l in PLACES if number <= top), "11+")
+            numbered = next((l for top, l in NUMBERS if number <= top), "11+")
             when = datetime.datetime(1970, 1, 1) + datetime.timedelta(
                 seconds=seconds)
             for table, label in (("after_run", run),
-                                 ("match_in_session", place),
+                                 ("match_in_session", numbered),
                                  ("hour_of_day", HOURS[when.hour // 4]),
                                  ("day_of_week", DAYS[when.weekday()])):
                 c = counts[table].setdefault(label, [0, 0])
                 c[0] += 1
                 c[1] += win
         history.append(win)
-    order = {"after_run": RUNS, "match_in_session": [l for _, l in PLACES] +
+    order = {"after_run": RUNS, "match_in_session": [l for _, l in NUMBERS] +
              ["11+"], "hour_of_day": HOURS, "day_of_week": DAYS}
     out = {}
     for table, labels in order.items():
@@ -252,7 +252,7 @@ TEST(InsightsAgainstPythonMath, IntervalsChiSquareAndCriticalValues) {
   for (const std::size_t count : {std::size_t{4}, kInsightTables.size()}) {
     json values = json::array();
     for (int df = 1; df <= 6; ++df) {
-      values.push_back(criticalChiSquare(df, count));
+      values.push_back(tableCritical(df, count));
     }
     critical.push_back({0.01 / static_cast<double>(count), values});
   }
@@ -273,7 +273,7 @@ TEST(InsightsAgainstPythonMath, IntervalsChiSquareAndCriticalValues) {
     expectClose(ours.high, answer["wilson"][i][1].get<double>(), what);
   }
   for (std::size_t i = 0; i < tables.size(); ++i) {
-    const ChiSquare ours = chiSquare(tables[i]);
+    const ChiSquare ours = weighedTest(tables[i]);
     expectClose(ours.chi2, answer["chi"][i][0].get<double>(),
                 "table " + std::to_string(i));
     EXPECT_EQ(ours.df, answer["chi"][i][1].get<int>()) << "table " << i;

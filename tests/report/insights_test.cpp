@@ -1,6 +1,7 @@
 // The win-rate tables: which group each match lands in, as the summary
-// places it in its session, when a table shows a pattern, and the sentence it
-// then gets; the stop rules' tables and their own figures.
+// counts its session, when a table shows a pattern, the groups its finding
+// names and the sentence it then gets; the stop rules' tables and their own
+// figures; an empty group in the JSON.
 #include "figures/insights.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,10 @@
 #include <tuple>
 #include <vector>
 
+#include "figures/collect.h"
 #include "figures/summary.h"
+#include "outputs/format.h"
+#include "outputs/json_output.h"
 #include "outputs/text_output.h"
 
 namespace {
@@ -112,12 +116,12 @@ TEST(InsightsGrouping, HandCountedFixture) {
             (std::vector<Group>{{"skipped", 2, 1}, {"played", 10, 5}}));
   for (const InsightTable& table : s.insights) {
     EXPECT_EQ(table.df, 0) << table.name();
-    EXPECT_EQ(table.verdict, kTooFewToTell) << table.name();
+    EXPECT_EQ(verdictText(table), kTooFewToTell) << table.name();
     EXPECT_TRUE(table.groups.front().tooSmallToWeigh()) << table.name();
   }
 }
 
-TEST(InsightsGrouping, LongSessionFillsEveryPlaceAndLongRunsCap) {
+TEST(InsightsGrouping, LongSessionFillsEveryNumberGroupAndLongRunsCap) {
   Log log;
   for (int i = 0; i < 12; ++i) log.add(at(2024, 3, 13, 9, 5 * i), true);
   const Summary s = log.finish();
@@ -224,7 +228,7 @@ TEST(InsightsVerdict, FollowsTheTestAndTheGroupSizes) {
     const InsightTable table = dayTable(c.days);
     EXPECT_EQ(table.df, c.df) << c.name;
     EXPECT_EQ(table.pattern, c.pattern) << c.name;
-    EXPECT_EQ(table.verdict, c.verdict) << c.name;
+    EXPECT_EQ(verdictText(table), c.verdict) << c.name;
     EXPECT_EQ(table.finding.has_value(), c.verdict.starts_with("You won"))
         << c.name;
     if (table.df == 0) {
@@ -265,7 +269,7 @@ TEST(InsightsVerdict, CriticalValuesShareTheFamilysLevel) {
                         {4, 4, 16.4239}, {5, 4, 18.3856}, {6, 4, 20.2494},
                         {1, 6, 9.8846},  {6, 6, 21.2318}};
   for (const Case& c : cases) {
-    EXPECT_NEAR(criticalChiSquare(c.df, c.tables), c.critical, 5e-5)
+    EXPECT_NEAR(tableCritical(c.df, c.tables), c.critical, 5e-5)
         << "df " << c.df << ", " << c.tables << " tables";
   }
 }
@@ -291,6 +295,18 @@ TEST(InsightsVerdict, PatternStartsAtTheCriticalValue) {
   EXPECT_FALSE(showsPattern({9.1405, 1}, 4));
   EXPECT_TRUE(showsPattern({20.2495, 6}, 4));
   EXPECT_FALSE(showsPattern({20.2493, 6}, 4));
+}
+
+// The level is shared by every table in use: Mondays 4 of 40 against
+// Tuesdays 16 of 40 is a chi-square of 9.6 at df 1, a pattern were it shared
+// by four tables (9.14) but not by the six shown (9.88).
+TEST(InsightsVerdict, TheLevelIsSharedByEveryTableInUse) {
+  const InsightTable table = dayTable({{0, 40, 4}, {1, 40, 16}});
+  ASSERT_EQ(table.df, 1);
+  EXPECT_NEAR(table.chi2, 9.6, 1e-9);
+  EXPECT_FALSE(table.pattern);
+  EXPECT_EQ(table.verdict(), Verdict::kNoClearDifference);
+  EXPECT_EQ(verdictText(table), kNoClearDifference);
 }
 
 // A log of `total` matches in sessions of 1 to 20, ten minutes apart, each
@@ -368,13 +384,15 @@ TEST(InsightsOnSyntheticLogs, SlumpAfterTwoLossesIsFound) {
   const InsightTable& table = tableNamed(log.summary.insights, "after_run");
   ASSERT_TRUE(table.pattern) << table.chi2;
   ASSERT_TRUE(table.finding.has_value());
-  EXPECT_EQ(table.verdict, *table.finding);
+  EXPECT_EQ(verdictText(table), findingText(table));
+  // Named first, as the lowest rate.
+  EXPECT_EQ(table.groups[table.finding->first].label, "after 2 losses");
   const InsightGroup* slump = table.group("after 2 losses");
   ASSERT_NE(slump, nullptr);
-  // Named first, as the lowest rate.
   const std::string named = "of " + std::to_string(slump->matches) +
                             " matches after 2 losses in a row, and ";
-  EXPECT_NE(table.finding->find(named), std::string::npos) << *table.finding;
+  EXPECT_NE(findingText(table).find(named), std::string::npos)
+      << findingText(table);
 }
 
 // After two losses in a row the chance falls and stays low for the session:
@@ -396,17 +414,18 @@ TEST(InsightsOnSyntheticLogs, StopRulesAgreeWithAnIndependentCount) {
     EXPECT_DOUBLE_EQ(table.stopRule->share,
                      static_cast<double>(c.skipped) / 4000.0);
     ASSERT_TRUE(table.pattern) << name << " chi2 " << table.chi2;
-    ASSERT_TRUE(table.finding.has_value()) << table.verdict;
+    ASSERT_TRUE(table.finding.has_value()) << verdictText(table);
+    const std::string finding = findingText(table);
     const std::string opening =
         "Had you stopped each session at " + std::to_string(k) +
         " losses in a row, you would have skipped " +
         std::to_string(c.skipped) + " matches in " +
         std::to_string(c.sessions) + " sessions. You won ";
-    EXPECT_TRUE(table.finding->starts_with(opening)) << *table.finding;
+    EXPECT_TRUE(finding.starts_with(opening)) << finding;
     // No ratings in this log: nothing moved.
-    EXPECT_TRUE(table.finding->ends_with(
+    EXPECT_TRUE(finding.ends_with(
         " of the rest; in ranked play they moved your ratings by 0."))
-        << *table.finding;
+        << finding;
   }
 }
 
@@ -417,7 +436,7 @@ TEST(InsightsOnSyntheticLogs, FairCoinShowsNoPattern) {
   for (const InsightTable& table : log.summary.insights) {
     EXPECT_GT(table.df, 0) << table.name();
     EXPECT_FALSE(table.pattern) << table.name() << " chi2 " << table.chi2;
-    EXPECT_EQ(table.verdict, kNoClearDifference) << table.name();
+    EXPECT_EQ(verdictText(table), kNoClearDifference) << table.name();
   }
 }
 
@@ -477,6 +496,77 @@ TEST(InsightsStopRules, HandCountedFixture) {
                       "  Too few matches to tell.\n"),
             std::string::npos)
       << text;
+}
+
+// Sessions a day apart, each a string of results ("LLW"), in one ranked
+// playlist whose rating moves 10 up with a win and 10 down with a loss.
+Summary sessionsOf(const std::vector<std::string>& sessions) {
+  Log log;
+  std::int32_t rating = 1000;
+  for (std::size_t d = 0; d < sessions.size(); ++d) {
+    const std::string& results = sessions[d];
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      const bool win = results[i] == 'W';
+      rating += win ? 10 : -10;
+      log.add(Log::Row{
+          at(2024, 1, 1, 20, static_cast<int>(i)) + days{static_cast<int>(d)},
+          win, 11, rating});
+    }
+  }
+  return log.finish();
+}
+
+// A stop rule names its groups only when both are large enough to: the
+// skipped matches from exactly 30, the played ones not under 30 (though
+// weighed from 10). Its sentence puts each figure in its place, the count
+// of sessions with the plural rule.
+TEST(InsightsStopRules, FindingNeedsBothGroupsLargeEnoughToName) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> sessions;
+    Verdict verdict;
+    std::string text;
+  };
+  // One session cut short after 2 losses, its last 30 matches all won,
+  // beside 14 sessions that never lose twice in a row: 30 skipped in 1
+  // session, 14 of 30 played won.
+  std::vector<std::string> oneCutShort(14, "WL");
+  oneCutShort.push_back("LL" + std::string(30, 'W'));
+  const std::vector<Case> cases = {
+      {"30 skipped in one session, 30 played", oneCutShort, Verdict::kFinding,
+       "Had you stopped each session at 2 losses in a row, you would have "
+       "skipped 30 matches in 1 session. You won 100% (89\xE2\x80\x93"
+       "100%) of them and 47% (30\xE2\x80\x93"
+       "64%) of the rest; in ranked play they moved your ratings by +300."},
+      {"40 skipped, only 20 played", std::vector<std::string>(10, "LLWWWW"),
+       Verdict::kTooFewPerGroup, std::string(kTooFewPerGroup)},
+  };
+  for (const Case& c : cases) {
+    const InsightTable& table =
+        tableNamed(sessionsOf(c.sessions).insights, "stop_at_2_losses");
+    ASSERT_TRUE(table.pattern) << c.name << " chi2 " << table.chi2;
+    EXPECT_EQ(table.verdict(), c.verdict) << c.name;
+    EXPECT_EQ(verdictText(table), c.text) << c.name;
+  }
+}
+
+// A group with no matches has no win rate in the JSON, as a playlist with
+// none has not; its range is still the whole of 0 to 1, as the page shows.
+TEST(InsightsJson, AnEmptyGroupHasNoWinRate) {
+  PlayerReport player;
+  player.summary = sessionsOf({std::string(12, 'W')});
+  const auto json =
+      playersJson({player}, minutes{60}, false, at(2024, 2, 1, 0, 0));
+  const auto& groups =
+      json["players"][0]["insights"]["stop_at_2_losses"]["groups"];
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_EQ(groups[0]["group"], "skipped");
+  EXPECT_EQ(groups[0]["matches"], 0);
+  EXPECT_TRUE(groups[0]["win_rate"].is_null()) << groups[0];
+  EXPECT_EQ(groups[0]["low"], 0.0);
+  EXPECT_EQ(groups[0]["high"], 1.0);
+  EXPECT_EQ(groups[1]["matches"], 12);
+  EXPECT_EQ(groups[1]["win_rate"], 1.0);
 }
 
 }  // namespace

@@ -26,17 +26,21 @@ constexpr minutes kGap{60};
 
 // Two years of evenings, eight matches each, ten minutes apart; a match
 // after `slump` losses in a row is won with chance `after`, any other with
-// 55%. Then today's session, its results as given, the last at `last`.
+// 55%. Then today's session, its results as given, the last at `last`. The
+// rating goes up 10 with a win and down 10 with a loss, and is charted.
 PlayerReport history(int slump, double after, const std::vector<bool>& today,
                      LocalTime last) {
-  SummaryBuilder builder(kGap, false);
+  SummaryBuilder builder(kGap, true);
   std::mt19937 gen(2207);
+  std::int32_t rating = 1000;
   const auto add = [&](LocalTime time, bool win) {
     Match match;
     match.time = match.place = time;
     match.win = win;
     match.playlistId = 11;
     match.ranked = true;
+    rating += win ? 10 : -10;
+    match.rating = rating;
     builder.add(match);
   };
   const local_days first = floor<days>(last) - days{730};
@@ -130,6 +134,68 @@ TEST(NowNote, MatchesIntoTheSessionAsItsState) {
       << nowText(p.summary, *note);
 }
 
+// A player who won 200 of 400, whose latest session stands at one loss
+// after a win, and whose after_run table lists one group, "after 1 loss",
+// with the given figures and pattern; every other table is empty.
+Summary afterOneLoss(std::uint64_t matches, std::uint64_t wins, bool pattern) {
+  Summary summary;
+  summary.overall.matches = 400;
+  summary.overall.wins = 200;
+  Session latest;
+  for (const bool win : {true, false}) {
+    ++latest.matches;
+    latest.streak.add(win);
+  }
+  summary.sessions.push_back(latest);
+  for (const InsightDefinition& definition : kInsightTables) {
+    InsightTable table;
+    table.definition = &definition;
+    if (definition.name == "after_run") {
+      const GroupWords& words = definition.groups[1];
+      EXPECT_EQ(words.label, "after 1 loss");
+      table.groups.push_back(
+          {.label = words.label,
+           .phrase = words.phrase,
+           .matches = matches,
+           .wins = wins,
+           .rate = static_cast<double>(wins) / static_cast<double>(matches),
+           .interval = wilson(wins, matches)});
+      table.df = 1;
+      table.pattern = pattern;
+    }
+    summary.insights.push_back(std::move(table));
+  }
+  return summary;
+}
+
+// The line cites only a group a finding could name, whose whole range lies
+// below the player's 50%, in a table that shows a pattern.
+TEST(NowNote, CitesOnlyANameableGroupWhollyBelowInATableWithAPattern) {
+  struct Case {
+    const char* name;
+    std::uint64_t matches;
+    std::uint64_t wins;
+    bool pattern;
+    std::string text;  // empty: no line
+  };
+  const std::vector<Case> cases = {
+      {"wholly below, with a pattern", 40, 8, true,
+       "Now: 1 loss. After 1 loss you have won 20% (10\xE2\x80\x93"
+       "35%) of 40 matches; 50% overall."},
+      {"the same group in a table with no pattern", 40, 8, false, ""},
+      {"exactly as many as a finding names", 30, 6, true,
+       "Now: 1 loss. After 1 loss you have won 20% (10\xE2\x80\x93"
+       "37%) of 30 matches; 50% overall."},
+      {"too few to name, though its range is below (0-35%)", 7, 0, true, ""},
+      {"its rate below, its range not (40%, 25-58%)", 30, 12, true, ""},
+  };
+  for (const Case& c : cases) {
+    const Summary summary = afterOneLoss(c.matches, c.wins, c.pattern);
+    const auto note = latestSessionNote(summary);
+    EXPECT_EQ(note ? nowText(summary, *note) : "", c.text) << c.name;
+  }
+}
+
 TEST(NowNote, TheJsonCarriesItForEachPlayerOrNull) {
   const std::vector<PlayerReport> players = {
       history(2, 0.25, {true, false, false}, kLast)};
@@ -157,9 +223,27 @@ TEST(NowNote, ThePageShowsItAboveTheRatingChart) {
   const std::size_t line =
       page.find("<p class=\"now\" data-field=\"now\">Now: 2 losses in a row. ");
   ASSERT_NE(line, std::string::npos);
-  EXPECT_LT(line, page.find("<figure class=\"chart\">"));
+  // A prefix: the figure's attributes follow its class.
+  const std::size_t chart = page.find("<figure class=\"chart\"");
+  ASSERT_NE(chart, std::string::npos);
+  EXPECT_LT(line, chart);
   EXPECT_EQ(reportHtml(players, kLast + kGap, kGap).find("data-field=\"now\""),
             std::string::npos);
+}
+
+// The note speaks of the session and the streak of every match, and the
+// two can differ, so only the note says "Now".
+TEST(NowNote, OnlyTheNoteSaysNowOnThePage) {
+  const std::vector<PlayerReport> players = {
+      history(2, 0.25, {true, false, false}, kLast)};
+  const std::string page = reportHtml(players, kLast + minutes{5}, kGap);
+  EXPECT_NE(page.find("<p data-field=\"streaks\">Current streak: <strong "
+                      "class=\"loss\">2 losses in a row</strong>. Longest: "),
+            std::string::npos)
+      << page;
+  const std::size_t now = page.find("Now:");
+  ASSERT_NE(now, std::string::npos);
+  EXPECT_EQ(page.find("Now:", now + 1), std::string::npos);
 }
 
 TEST(NowNote, TheOverlayShowsItOnlyWhenAsked) {

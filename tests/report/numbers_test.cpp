@@ -89,11 +89,11 @@ TEST(Percent, BarRangeAndFindingAgreeOnATie) {
   const InsightTable& table = tableNamed(summary.insights, "day_of_week");
   const InsightGroup& monday = *table.group("Mon");
   const std::string range = intervalText(monday.interval);
-  ASSERT_TRUE(table.finding.has_value()) << table.verdict;
-  EXPECT_TRUE(table.finding->starts_with("You won 13% (" + range +
-                                         ") of 40 "
-                                         "matches on Mondays"))
-      << *table.finding;
+  ASSERT_TRUE(table.finding.has_value()) << verdictText(table);
+  EXPECT_TRUE(findingText(table).starts_with("You won 13% (" + range +
+                                             ") of 40 "
+                                             "matches on Mondays"))
+      << findingText(table);
   const std::string svg = insightChartSvg(table, 35.0 / 80.0);
   EXPECT_NE(svg.find(">13%</text>"), std::string::npos) << svg;
   const std::string text = summaryText(summary);

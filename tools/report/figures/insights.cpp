@@ -1,22 +1,18 @@
 // The win-rate tables: their definitions, counted match by match, then their
-// intervals, tests and sentences worked out once at the end.
+// intervals, tests and findings worked out once at the end.
 #include "figures/insights.h"
 
-#include <boost/math/distributions/chi_squared.hpp>
-#include <cmath>
-#include <cstddef>
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <stdexcept>
-
-#include "text/numbers.h"
+#include <string>
 
 namespace vantrelo::report {
 
 namespace {
 
 using std::string_view_literals::operator""sv;
-
-// The normal quantile for a two-sided 95% interval.
-constexpr double kZ = 1.959964;
 
 constexpr std::array<GroupWords, 7> kAfterRunGroups = {{
     {"first of session"sv, "as the first match of a session"sv},
@@ -56,6 +52,9 @@ constexpr std::array<GroupWords, 2> kStopGroups = {{
     {"skipped"sv, "skipped"sv},
     {"played"sv, "played"sv},
 }};
+// Their positions, shared by the placement, the counts and the finding.
+constexpr std::size_t kSkipped = 0;
+constexpr std::size_t kPlayed = 1;
 
 // Each placement is written against its table's groups, so that a group
 // added or dropped without the placement (or the other way) cannot compile.
@@ -63,21 +62,21 @@ constexpr std::array<GroupWords, 2> kStopGroups = {{
 // 0 first, then after 1, 2 or kRunCap+ losses, then as many wins.
 constexpr std::size_t kRunCap = 3;
 static_assert(kAfterRunGroups.size() == 1 + 2 * kRunCap);
-std::size_t afterRun(const PlacedMatch& m) {
-  const Streak& run = m.session.streak;
-  if (m.session.matches == 0) return 0;
+std::size_t afterRun(const SessionSoFar& before) {
+  const Streak& run = before.streak;
+  if (before.matches == 0) return 0;
   const std::size_t capped = run.length >= kRunCap ? kRunCap : run.length;
   return run.win ? kRunCap + capped : capped;
 }
 
 // The last match number of each group but the open-ended last.
-constexpr std::array<std::uint64_t, 4> kSessionPlaceEnds = {1, 3, 6, 10};
-static_assert(kInSessionGroups.size() == kSessionPlaceEnds.size() + 1);
-std::size_t matchInSession(const PlacedMatch& m) {
-  const std::uint64_t number = m.session.matches + 1;
+constexpr std::array<std::uint64_t, 4> kLastNumberOfGroup = {1, 3, 6, 10};
+static_assert(kInSessionGroups.size() == kLastNumberOfGroup.size() + 1);
+std::size_t matchInSession(const SessionSoFar& before) {
+  const std::uint64_t number = before.matches + 1;
   std::size_t group = 0;
-  while (group < kSessionPlaceEnds.size() &&
-         number > kSessionPlaceEnds[group]) {
+  while (group < kLastNumberOfGroup.size() &&
+         number > kLastNumberOfGroup[group]) {
     ++group;
   }
   return group;
@@ -85,122 +84,133 @@ std::size_t matchInSession(const PlacedMatch& m) {
 
 constexpr int kHoursPerGroup = 4;
 static_assert(kHourGroups.size() * kHoursPerGroup == 24);
-std::size_t hourOfDay(const PlacedMatch& m) {
+std::size_t hourOfDay(LocalTime time) {
   using namespace std::chrono;
-  const auto hour = floor<hours>(*m.time - floor<days>(*m.time)).count();
+  const auto hour = floor<hours>(time - floor<days>(time)).count();
   return static_cast<std::size_t>(hour / kHoursPerGroup);
 }
 
 static_assert(kDayGroups.size() == 7);
-std::size_t dayOfWeek(const PlacedMatch& m) {
+std::size_t dayOfWeek(LocalTime time) {
   using namespace std::chrono;
-  return weekday(floor<days>(*m.time)).iso_encoding() - 1;
+  return weekday(floor<days>(time)).iso_encoding() - 1;
 }
 
-// Skipped (0) once a run of `K` losses has come in the session: every match
+// Skipped once a run of `K` losses has come in the session: every match
 // after it, wins included.
 static_assert(kStopGroups.size() == 2);
 template <std::uint64_t K>
-std::size_t stopAt(const PlacedMatch& m) {
-  return m.session.streak.longestLosses >= K ? 0 : 1;
+std::size_t skippedAfter(const SessionSoFar& before) {
+  return before.streak.longestLosses >= K ? kSkipped : kPlayed;
 }
 
-constexpr InsightDefinition stopRule(std::string_view name,
-                                     std::string_view title,
-                                     std::size_t (*place)(const PlacedMatch&),
-                                     int losses) {
-  return {.name = name,
-          .title = title,
+// `text` with its one '#' replaced by `digit`, without the text's end.
+template <std::size_t N>
+constexpr std::array<char, N - 1> withDigit(const char (&text)[N], char digit) {
+  std::array<char, N - 1> out{};
+  for (std::size_t i = 0; i + 1 < N; ++i) {
+    out[i] = text[i] == '#' ? digit : text[i];
+  }
+  return out;
+}
+
+// A stop rule's name and title, made from its number once, at compile time.
+template <std::uint64_t K>
+struct StopRuleWords {
+  static_assert(K > 0 && K < 10);
+  static constexpr char kDigit = static_cast<char>('0' + K);
+  static constexpr auto kName = withDigit("stop_at_#_losses", kDigit);
+  static constexpr auto kTitle =
+      withDigit("If you had stopped at # losses in a row", kDigit);
+};
+
+template <std::uint64_t K>
+constexpr InsightDefinition stopRule() {
+  using Words = StopRuleWords<K>;
+  return {.name = {Words::kName.data(), Words::kName.size()},
+          .title = {Words::kTitle.data(), Words::kTitle.size()},
           .groups = kStopGroups,
-          .needsTime = false,
+          .groupOf = BySession{skippedAfter<K>},
+          .timedOnly = false,
           .listsEmptyGroups = true,
           .finding = FindingKind::kStopRule,
-          .stopAt = losses,
-          .place = place};
+          .stopLosses = K};
 }
 
 constexpr std::array kDefinitions = {
     InsightDefinition{.name = "after_run"sv,
                       .title = "By the results just before, in the session"sv,
                       .groups = kAfterRunGroups,
-                      .place = afterRun},
+                      .groupOf = BySession{afterRun},
+                      .speaksOf = SessionState::kRun},
     InsightDefinition{.name = "match_in_session"sv,
                       .title = "By the match's number in its session"sv,
                       .groups = kInSessionGroups,
-                      .place = matchInSession},
+                      .groupOf = BySession{matchInSession},
+                      .speaksOf = SessionState::kMatchCount},
     InsightDefinition{.name = "hour_of_day"sv,
                       .title = "By the hour of day"sv,
                       .groups = kHourGroups,
-                      .place = hourOfDay},
+                      .groupOf = ByTime{hourOfDay}},
     InsightDefinition{.name = "day_of_week"sv,
                       .title = "By the day of the week"sv,
                       .groups = kDayGroups,
-                      .place = dayOfWeek},
-    stopRule("stop_at_2_losses"sv, "If you had stopped at 2 losses in a row"sv,
-             stopAt<2>, 2),
-    stopRule("stop_at_3_losses"sv, "If you had stopped at 3 losses in a row"sv,
-             stopAt<3>, 3),
+                      .groupOf = ByTime{dayOfWeek}},
+    stopRule<2>(),
+    stopRule<3>(),
 };
 
-// "31% (25–37%)"
-std::string rateAndRange(const InsightGroup& group) {
-  return percent(group.wins, group.matches) + "% (" +
-         percent(group.interval.low) + "\xE2\x80\x93" +
-         percent(group.interval.high) + "%)";
+// What the builder and the Now line rely on: a table placed by time counts
+// only timed matches, the Now line places by the session, and a stop rule
+// has its two groups, always listed, and its number.
+constexpr bool consistent(const InsightDefinition& d) {
+  const bool bySession = std::holds_alternative<BySession>(d.groupOf);
+  const bool stopRule = d.finding == FindingKind::kStopRule;
+  return (bySession || d.timedOnly) &&
+         (d.speaksOf == SessionState::kNone || bySession) &&
+         stopRule == (d.stopLosses > 0) &&
+         (!stopRule || (d.groups.size() == 2 && d.listsEmptyGroups));
 }
-
-// "31% (25–37%) of 240 matches after 2 losses in a row"
-std::string describe(const InsightGroup& group) {
-  return rateAndRange(group) + " of " + std::to_string(group.matches) +
-         " matches " + std::string(group.phrase);
-}
+static_assert(std::ranges::all_of(kDefinitions, consistent));
 
 // The lowest and highest rate among the groups large enough to name, the
 // earlier group on a tie; none when fewer than two such groups differ.
-std::optional<std::string> lowestAndHighest(
+std::optional<Finding> lowestAndHighest(
     const std::vector<InsightGroup>& groups) {
-  const InsightGroup* lowest = nullptr;
-  const InsightGroup* highest = nullptr;
-  for (const InsightGroup& group : groups) {
-    if (group.matches < kMinNamedMatches) continue;
-    if (lowest == nullptr || group.rate < lowest->rate) lowest = &group;
-    if (highest == nullptr || group.rate > highest->rate) highest = &group;
+  std::optional<std::size_t> lowest;
+  std::optional<std::size_t> highest;
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    if (groups[i].matches < kMinNamedMatches) continue;
+    if (!lowest || groups[i].rate < groups[*lowest].rate) lowest = i;
+    if (!highest || groups[i].rate > groups[*highest].rate) highest = i;
   }
   // Equal rates among the named groups: the difference lies in groups too
   // small to name.
-  if (lowest == nullptr || lowest->rate >= highest->rate) return std::nullopt;
-  return "You won " + describe(*lowest) + ", and " + describe(*highest) + ".";
-}
-
-// What stopping would have changed, whichever group won more; both groups
-// must be large enough to name.
-std::optional<std::string> stopRuleFinding(const InsightTable& table) {
-  const InsightGroup& skipped = table.groups[0];
-  const InsightGroup& played = table.groups[1];
-  if (skipped.matches < kMinNamedMatches || played.matches < kMinNamedMatches) {
+  if (!lowest || groups[*lowest].rate >= groups[*highest].rate) {
     return std::nullopt;
   }
-  const StopRuleFigures& stop = *table.stopRule;
-  return "Had you stopped each session at " +
-         std::to_string(table.definition->stopAt) +
-         " losses in a row, you would have skipped " +
-         std::to_string(skipped.matches) + " matches in " +
-         std::to_string(stop.sessions) + " sessions. You won " +
-         rateAndRange(skipped) + " of them and " + rateAndRange(played) +
-         " of the rest; in ranked play they moved your ratings by " +
-         signedChange(stop.ratingChange) + ".";
+  return Finding{*lowest, *highest};
 }
 
-std::string verdictOf(const InsightTable& table) {
-  if (table.df == 0) return std::string(kTooFewToTell);
-  if (!table.pattern) return std::string(kNoClearDifference);
-  if (table.finding) return *table.finding;
-  return std::string(kTooFewPerGroup);
+// Whichever group won more; both must be large enough to name.
+std::optional<Finding> stopRuleFinding(
+    const std::vector<InsightGroup>& groups) {
+  if (groups[kSkipped].matches < kMinNamedMatches ||
+      groups[kPlayed].matches < kMinNamedMatches) {
+    return std::nullopt;
+  }
+  return Finding{kSkipped, kPlayed};
 }
 
 }  // namespace
 
 const std::span<const InsightDefinition> kInsightTables = kDefinitions;
+
+Verdict InsightTable::verdict() const {
+  if (df == 0) return Verdict::kTooFewToTell;
+  if (!pattern) return Verdict::kNoClearDifference;
+  return finding ? Verdict::kFinding : Verdict::kTooFewPerGroup;
+}
 
 const InsightGroup* InsightTable::group(std::string_view label) const {
   for (const InsightGroup& g : groups) {
@@ -217,52 +227,21 @@ const InsightTable& tableNamed(const Insights& insights,
   throw std::out_of_range("no insight table " + std::string(name));
 }
 
-Interval wilson(std::uint64_t wins, std::uint64_t n) {
-  if (n == 0) return {0, 1};
-  const double size = static_cast<double>(n);
-  const double p = static_cast<double>(wins) / size;
-  const double z2 = kZ * kZ;
-  const double scale = 1 + z2 / size;
-  const double centre = (p + z2 / (2 * size)) / scale;
-  const double half =
-      kZ / scale * std::sqrt(p * (1 - p) / size + z2 / (4 * size * size));
-  // Rounding can carry the ends a hair past 0 or 1 at 0 or n wins.
-  return {std::fmax(0.0, centre - half), std::fmin(1.0, centre + half)};
+ChiSquare weighedTest(std::span<const InsightGroup> groups) {
+  std::vector<WinCount> weighed;
+  for (const InsightGroup& group : groups) {
+    if (!group.tooSmallToWeigh())
+      weighed.push_back({group.matches, group.wins});
+  }
+  return chiSquare(weighed);
 }
 
-ChiSquare chiSquare(std::span<const InsightGroup> groups) {
-  std::uint64_t matches = 0;
-  std::uint64_t wins = 0;
-  int tested = 0;
-  for (const InsightGroup& group : groups) {
-    if (group.matches < kMinTestedMatches) continue;
-    matches += group.matches;
-    wins += group.wins;
-    ++tested;
-  }
-  if (tested < 2 || wins == 0 || wins == matches) return {};
-  const double rate = static_cast<double>(wins) / static_cast<double>(matches);
-  double chi2 = 0;
-  for (const InsightGroup& group : groups) {
-    if (group.matches < kMinTestedMatches) continue;
-    const double expectedWins = static_cast<double>(group.matches) * rate;
-    const double expectedLosses =
-        static_cast<double>(group.matches) - expectedWins;
-    const double off = static_cast<double>(group.wins) - expectedWins;
-    // Losses are off by as much as wins, the other way.
-    chi2 += off * off / expectedWins + off * off / expectedLosses;
-  }
-  return {chi2, tested - 1};
-}
-
-double criticalChiSquare(int df, std::size_t tables) {
-  const boost::math::chi_squared distribution(df);
-  return boost::math::quantile(boost::math::complement(
-      distribution, kFamilyLevel / static_cast<double>(tables)));
+double tableCritical(int df, std::size_t tables) {
+  return criticalChiSquare(df, kFamilyLevel / static_cast<double>(tables));
 }
 
 bool showsPattern(const ChiSquare& test, std::size_t tables) {
-  return test.df > 0 && test.chi2 >= criticalChiSquare(test.df, tables);
+  return test.df > 0 && test.chi2 >= tableCritical(test.df, tables);
 }
 
 InsightsBuilder::InsightsBuilder() : stops_(kInsightTables.size()) {
@@ -271,32 +250,34 @@ InsightsBuilder::InsightsBuilder() : stops_(kInsightTables.size()) {
   }
 }
 
-void InsightsBuilder::add(const PlacedMatch& match, bool win,
-                          std::int32_t playlistId,
-                          std::optional<std::int64_t> ratingChange) {
+void InsightsBuilder::add(const InsightMatch& match) {
   for (std::size_t t = 0; t < kInsightTables.size(); ++t) {
     const InsightDefinition& definition = kInsightTables[t];
-    if (definition.needsTime && !match.time) continue;
-    const std::size_t group = definition.place(match);
+    if (definition.timedOnly && !match.time) continue;
+    const auto* bySession = std::get_if<BySession>(&definition.groupOf);
+    const std::size_t group =
+        bySession != nullptr
+            ? (*bySession)(match.before)
+            : std::get<ByTime>(definition.groupOf)(*match.time);
     WinCount& count = counts_[t].at(group);
     ++count.matches;
-    count.wins += win ? 1u : 0u;
+    count.wins += match.win ? 1u : 0u;
     if (definition.finding == FindingKind::kStopRule) {
-      addStopRule(t, group, match, playlistId, ratingChange);
+      addStopRule(t, group == kSkipped, match);
     }
   }
 }
 
-void InsightsBuilder::addStopRule(std::size_t table, std::size_t group,
-                                  const PlacedMatch& match,
-                                  std::int32_t playlistId,
-                                  std::optional<std::int64_t> ratingChange) {
+void InsightsBuilder::addStopRule(std::size_t table, bool skipped,
+                                  const InsightMatch& match) {
   StopCount& stop = stops_[table];
-  if (match.session.matches == 0) stop.skippingThisSession = false;
-  if (group != 0) return;
+  if (match.before.matches == 0) stop.skippingThisSession = false;
+  if (!skipped) return;
   if (!stop.skippingThisSession) ++stop.sessions;
   stop.skippingThisSession = true;
-  if (ratingChange) stop.ratingChange[playlistId] += *ratingChange;
+  if (match.ratingChange) {
+    stop.ratingChange[match.playlistId] += *match.ratingChange;
+  }
 }
 
 std::vector<InsightGroup> InsightsBuilder::groupsOf(std::size_t table) const {
@@ -325,8 +306,8 @@ StopRuleFigures InsightsBuilder::stopRuleOf(
     if (ranked(playlist)) stop.ratingChange += change;
   }
   // Every match is placed in a stop rule's table, untimed ones too.
-  const std::uint64_t skipped = counts_[table][0].matches;
-  const std::uint64_t all = skipped + counts_[table][1].matches;
+  const std::uint64_t skipped = counts_[table][kSkipped].matches;
+  const std::uint64_t all = skipped + counts_[table][kPlayed].matches;
   stop.share =
       all == 0 ? 0 : static_cast<double>(skipped) / static_cast<double>(all);
   return stop;
@@ -342,15 +323,14 @@ Insights InsightsBuilder::finish(
     table.groups = groupsOf(t);
     const bool stopRule = definition.finding == FindingKind::kStopRule;
     if (stopRule) table.stopRule = stopRuleOf(t, ranked);
-    const ChiSquare test = chiSquare(table.groups);
+    const ChiSquare test = weighedTest(table.groups);
     table.chi2 = test.chi2;
     table.df = test.df;
     table.pattern = showsPattern(test);
     if (table.pattern) {
-      table.finding =
-          stopRule ? stopRuleFinding(table) : lowestAndHighest(table.groups);
+      table.finding = stopRule ? stopRuleFinding(table.groups)
+                               : lowestAndHighest(table.groups);
     }
-    table.verdict = verdictOf(table);
     insights.push_back(std::move(table));
   }
   return insights;

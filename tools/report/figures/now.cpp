@@ -1,19 +1,32 @@
 // Which group the next match would fall into, placed by the same functions
-// that placed every match of the player's history.
+// that placed every match of the player's history: only the session so far
+// is known of it, and only the tables that speak of the session place by
+// that alone.
 #include "figures/now.h"
 
-#include <array>
-#include <string_view>
+#include <variant>
 
 namespace vantrelo::report {
 
 namespace {
 
-using std::string_view_literals::operator""sv;
-
-// Only these tables speak of the session as it stands; the hour and the day
-// of the next match are not known yet.
-constexpr std::array kSessionTables = {"after_run"sv, "match_in_session"sv};
+// The group of `table` the next match falls into, when the Now line may
+// cite it against `overall`.
+const InsightGroup* citedGroup(const InsightTable& table,
+                               const SessionSoFar& next, double overall) {
+  const InsightDefinition& definition = *table.definition;
+  if (definition.speaksOf == SessionState::kNone || !table.pattern) {
+    return nullptr;
+  }
+  const BySession groupOf = std::get<BySession>(definition.groupOf);
+  const InsightGroup* group =
+      table.group(definition.groups[groupOf(next)].label);
+  if (group == nullptr || group->matches < kMinNamedMatches ||
+      group->interval.high >= overall) {
+    return nullptr;
+  }
+  return group;
+}
 
 }  // namespace
 
@@ -27,18 +40,15 @@ std::optional<NowNote> latestSessionNote(const Summary& summary) {
     return std::nullopt;
   }
   const Session& latest = summary.sessions.back();
-  const PlacedMatch next{std::nullopt, {latest.matches, latest.streak}};
+  const SessionSoFar next{latest.matches, latest.streak};
   const double overall = static_cast<double>(summary.overall.wins) /
                          static_cast<double>(summary.overall.matches);
   std::optional<NowNote> note;
-  for (const std::string_view name : kSessionTables) {
-    const InsightTable& table = tableNamed(summary.insights, name);
-    if (!table.pattern) continue;
-    const InsightGroup* group = table.group(
-        table.definition->groups[table.definition->place(next)].label);
-    if (group == nullptr || group->interval.high >= overall) continue;
+  for (const InsightTable& table : summary.insights) {
+    const InsightGroup* group = citedGroup(table, next, overall);
+    if (group == nullptr) continue;
     if (!note || group->interval.high < note->group->interval.high) {
-      note = NowNote{&table, group, next.session};
+      note = NowNote{&table, group, next};
     }
   }
   return note;

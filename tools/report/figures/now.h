@@ -1,11 +1,11 @@
 // The player's own record at the moment they decide whether to play on: the
-// group of after_run or match_in_session the next match of a current session
-// falls into, when its table shows a pattern and the group's whole interval
-// lies below the player's overall win rate.
+// group the next match of a current session falls into in a table that
+// speaks of the session as it stands, when that table shows a pattern and
+// the group, large enough to name, has its whole interval below the
+// player's overall win rate.
 #pragma once
 
 #include <chrono>
-#include <cstddef>
 #include <optional>
 
 #include "figures/insights.h"
@@ -25,9 +25,9 @@ struct NowNote {
 bool sessionCurrent(const std::optional<LocalTime>& end, LocalTime now,
                     std::chrono::minutes gap);
 
-// The note for the latest session as if it were still going on; when both
-// tables apply, the group with the lower upper bound. The note points into
-// `summary`.
+// The note for the latest session as if it were still going on; when
+// several tables apply, the group with the lowest upper bound. The note
+// points into `summary`.
 std::optional<NowNote> latestSessionNote(const Summary& summary);
 
 // The note while the latest session is current, by `gap` against `now`.

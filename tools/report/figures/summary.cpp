@@ -74,9 +74,12 @@ void SummaryBuilder::addToSession(const Match& match, Playlist& playlist) {
   if (match.rating != kNoRating && playlist.lastRating != kNoRating) {
     ratingChange = std::int64_t{match.rating} - playlist.lastRating;
   }
-  // The place in the session as counted here, before the match joins it.
-  insights_.add({match.time, {session_.matches, session_.streak}}, match.win,
-                match.playlistId, ratingChange);
+  // The session as counted here, before the match joins it.
+  insights_.add({.time = match.time,
+                 .before = {session_.matches, session_.streak},
+                 .win = match.win,
+                 .playlistId = match.playlistId,
+                 .ratingChange = ratingChange});
   ++session_.matches;
   session_.wins += match.win ? 1u : 0u;
   session_.streak.add(match.win);

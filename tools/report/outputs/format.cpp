@@ -29,13 +29,34 @@ std::string skippedNote(const Summary& summary) {
 // Where the session stands, as the note's table sees it.
 std::string nowState(const NowNote& note) {
   const Streak& run = note.session.streak;
-  if (note.table->name() == "after_run") {
+  if (note.table->definition->speaksOf == SessionState::kRun) {
     const char* kind = run.win ? "win" : "loss";
     if (run.length == 1) return std::string("1 ") + kind;
     return plural(run.length, kind, run.win ? "wins" : "losses") + " in a row";
   }
   return plural(note.session.matches, "match", "matches") +
          " into this session";
+}
+
+// "31% (25–37%) of 240 matches after 2 losses in a row"
+std::string describe(const InsightGroup& group) {
+  return rateAndRange(group) + " of " +
+         plural(group.matches, "match", "matches") + " " +
+         std::string(group.phrase);
+}
+
+std::string stopRuleText(const InsightTable& table, const Finding& finding) {
+  const InsightGroup& skipped = table.groups[finding.first];
+  const InsightGroup& played = table.groups[finding.second];
+  const StopRuleFigures& stop = *table.stopRule;
+  return "Had you stopped each session at " +
+         std::to_string(table.definition->stopLosses) +
+         " losses in a row, you would have skipped " +
+         plural(skipped.matches, "match", "matches") + " in " +
+         plural(stop.sessions, "session", "sessions") + ". You won " +
+         rateAndRange(skipped) + " of them and " + rateAndRange(played) +
+         " of the rest; in ranked play they moved your ratings by " +
+         signedChange(stop.ratingChange) + ".";
 }
 
 }  // namespace
@@ -82,6 +103,34 @@ std::string intervalText(const Interval& interval) {
   return percent(interval.low) + "–" + percent(interval.high) + "%";
 }
 
+std::string rateAndRange(const InsightGroup& group) {
+  return percent(group.wins, group.matches) + "% (" +
+         intervalText(group.interval) + ")";
+}
+
+std::string findingText(const InsightTable& table) {
+  const Finding& finding = table.finding.value();
+  if (table.definition->finding == FindingKind::kStopRule) {
+    return stopRuleText(table, finding);
+  }
+  return "You won " + describe(table.groups[finding.first]) + ", and " +
+         describe(table.groups[finding.second]) + ".";
+}
+
+std::string verdictText(const InsightTable& table) {
+  switch (table.verdict()) {
+    case Verdict::kTooFewToTell:
+      return std::string(kTooFewToTell);
+    case Verdict::kNoClearDifference:
+      return std::string(kNoClearDifference);
+    case Verdict::kTooFewPerGroup:
+      return std::string(kTooFewPerGroup);
+    case Verdict::kFinding:
+      break;
+  }
+  return findingText(table);
+}
+
 std::string nowText(const Summary& summary, const NowNote& note) {
   const InsightGroup& group = *note.group;
   std::string phrase(group.phrase);
@@ -90,8 +139,7 @@ std::string nowText(const Summary& summary, const NowNote& note) {
         static_cast<char>(std::toupper(static_cast<unsigned char>(phrase[0])));
   }
   return "Now: " + nowState(note) + ". " + phrase + " you have won " +
-         percent(group.wins, group.matches) + "% (" +
-         intervalText(group.interval) + ") of " +
+         rateAndRange(group) + " of " +
          plural(group.matches, "match", "matches") + "; " +
          percent(summary.overall.wins, summary.overall.matches) + "% overall.";
 }

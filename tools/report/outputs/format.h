@@ -1,10 +1,12 @@
-// Figures as words, the same in the terminal and the page: counts, streaks,
-// a session's "when", an interval, and the line that sums a player up. The
-// numbers themselves are text/numbers.h's.
+// Figures as words, the same in the terminal, the JSON and the page: counts,
+// streaks, a session's "when", an interval, what a win-rate table finds, the
+// Now line, and the line that sums a player up. The numbers themselves are
+// text/numbers.h's.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "figures/collect.h"
 #include "figures/insights.h"
@@ -13,6 +15,19 @@
 #include "text/numbers.h"
 
 namespace vantrelo::report {
+
+// Texts every output shows the same way.
+inline constexpr std::string_view kNoClearDifference = "No clear difference.";
+inline constexpr std::string_view kTooFewToTell = "Too few matches to tell.";
+inline constexpr std::string_view kTooFewPerGroup =
+    "This shows a pattern, but too few matches per group to name one.";
+// Beside a group with fewer than kMinTestedMatches.
+inline constexpr std::string_view kTooSmallToWeigh = "too small to weigh";
+// Said once per report, above or below the tables.
+inline constexpr std::string_view kWhatAPatternMeans =
+    "A pattern means the win rates differ by more than chance alone would "
+    "make them. It does not say why, and one table can echo another: late "
+    "matches are often late in a session too.";
 
 std::string plural(std::uint64_t count, const char* one, const char* many);
 std::string streakText(const Streak& streak);  // "W3", "L1", "-"
@@ -28,6 +43,15 @@ std::string sessionWhen(const Session& session);
 
 // "38–52%": an interval of win rates, in whole percent.
 std::string intervalText(const Interval& interval);
+// "31% (25–37%)": a group's win rate and its interval.
+std::string rateAndRange(const InsightGroup& group);
+
+// The sentence of a table with a finding: "You won 31% (25–37%) of 240
+// matches after 2 losses in a row, and …", or for a stop rule "Had you
+// stopped each session at 2 losses in a row, …".
+std::string findingText(const InsightTable& table);
+// What a table says under it: its finding, or why it has none.
+std::string verdictText(const InsightTable& table);
 
 // "Now: 2 losses in a row. After 2 losses in a row you have won 26%
 // (21–32%) of 264 matches; 50% overall."

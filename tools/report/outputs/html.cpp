@@ -144,7 +144,8 @@ std::string sessionsTable(const Summary& summary) {
 
 std::string streaks(const Figures& overall) {
   const Streak& s = overall.streak;
-  return "<h3>Streaks</h3>\n<p data-field=\"streaks\">Now: <strong class=\"" +
+  return "<h3>Streaks</h3>\n<p data-field=\"streaks\">Current streak: "
+         "<strong class=\"" +
          std::string(s.win ? "win" : "loss") + "\">" +
          plural(s.length, s.win ? "win" : "loss", s.win ? "wins" : "losses") +
          " in a row</strong>. Longest: " +
@@ -163,7 +164,7 @@ std::string insightsSection(const Summary& summary) {
     if (!table.groups.empty()) {
       out += insightChartSvg(table, rate);
     }
-    out += "<p class=\"verdict\">" + escapeMarkup(table.verdict) +
+    out += "<p class=\"verdict\">" + escapeMarkup(verdictText(table)) +
            "</p>\n</figure>\n";
   }
   return "<h3>Insights</h3>\n<p class=\"note\">Win rate by what came "

@@ -3,6 +3,7 @@
 #include "outputs/json_output.h"
 
 #include "figures/now.h"
+#include "outputs/format.h"
 #include "read/log_time.h"
 
 namespace vantrelo::report {
@@ -119,9 +120,14 @@ void to_json(Json& j, const PlaylistSummary& p) {
 }
 
 void to_json(Json& j, const InsightGroup& g) {
-  j = {{"group", g.label},      {"matches", g.matches},
-       {"wins", g.wins},        {"win_rate", g.rate},
-       {"low", g.interval.low}, {"high", g.interval.high}};
+  // No rate for a group with no matches; its range is the whole 0 to 1,
+  // as the page draws it.
+  j = {{"group", g.label},
+       {"matches", g.matches},
+       {"wins", g.wins},
+       {"win_rate", g.matches == 0 ? Json(nullptr) : Json(g.rate)},
+       {"low", g.interval.low},
+       {"high", g.interval.high}};
 }
 
 void to_json(Json& j, const InsightTable& t) {
@@ -129,7 +135,7 @@ void to_json(Json& j, const InsightTable& t) {
        {"chi2", t.chi2},
        {"df", t.df},
        {"pattern", t.pattern},
-       {"finding", t.finding ? Json(*t.finding) : Json(nullptr)}};
+       {"finding", t.finding ? Json(findingText(t)) : Json(nullptr)}};
   if (const auto& stop = t.stopRule) {
     j["sessions"] = stop->sessions;
     j["rating_change"] = stop->ratingChange;

@@ -184,7 +184,7 @@ std::string insightTableText(const InsightTable& insight) {
     out += "  " + lines.substr(at, end - at);
     at = end;
   }
-  return out + "  " + insight.verdict + "\n";
+  return out + "  " + verdictText(insight) + "\n";
 }
 
 // The win-rate tables, each with what it shows, and what a pattern means.
