@@ -316,6 +316,10 @@ std::string row(int goals) {
 
 const std::string kHeader = testsupport::kLogHeader;
 const std::string kCutRow = "0,0,2,1000,0,Ranked Dou";
+// A pending file renamed for a merge into the log of the header and row 1.
+const std::string kMergingAfterRow1 =
+    std::string(kLogName) + ".pending-" +
+    std::to_string(kHeader.size() + row(1).size());
 const std::vector<std::string> kOneMatch = {
     "match ends: 1 played, 1 qualified", "game time:  0:05:00",
     "log files:", kPlayer + "1 qualifying match, 0 with no row on disk"};
@@ -358,6 +362,36 @@ INSTANTIATE_TEST_SUITE_P(
                              ": merged into the log and removed (2 data "
                              "rows, the first part in the log already)"}),
             ""},
+        // ... beside a newer pending file, which the writer merges after it:
+        // the row the log held the start of counts once.
+        RecoveryCase{
+            "MergeStoppedWithinARowBesideANewerPendingFile",
+            false,
+            {{std::string(kLogName), kHeader + row(1) + row(2).substr(0, 20)},
+             {kMergingAfterRow1, kHeader + row(2) + row(3)},
+             {kPendingName, kHeader + row(5)}},
+            {{std::string(kLogName),
+              kHeader + row(1) + row(2) + row(3) + row(5) + row(4)}},
+            oneMatchAnd({kRows + "5 data rows (+3)",
+                         "    bakkesmod/data/" + kMergingAfterRow1 +
+                             ": merged into the log and removed (2 data "
+                             "rows, the first part in the log already)",
+                         kPendingRows +
+                             "merged into the log and removed (1 data row)"}),
+            ""},
+        // ... and after the rename, before any of its rows went in.
+        RecoveryCase{
+            "MergeStoppedBeforeItsFirstRow",
+            false,
+            {{std::string(kLogName), kHeader + row(1)},
+             {kMergingAfterRow1, kHeader + row(2) + row(3)}},
+            {{std::string(kLogName),
+              kHeader + row(1) + row(2) + row(3) + row(4)}},
+            oneMatchAnd({kRows + "4 data rows (+3)",
+                         "    bakkesmod/data/" + kMergingAfterRow1 +
+                             ": merged into the log and removed (2 data "
+                             "rows)"}),
+            ""},
         // The player deleted the log while a merge waited: the rows go into
         // a new log, after its header.
         RecoveryCase{
@@ -370,6 +404,24 @@ INSTANTIATE_TEST_SUITE_P(
                          "    bakkesmod/data/" + std::string(kLogName) +
                              ".pending-500: merged into the log and removed "
                              "(2 data rows)"}),
+            ""},
+        // A log left ending in a lone CR: a blank line to be, no row.
+        RecoveryCase{
+            "LogEndingInALoneCarriageReturn",
+            false,
+            {{std::string(kLogName), kHeader + row(1) + "\r"}},
+            {{std::string(kLogName), kHeader + row(1) + "\r\n" + row(4)}},
+            oneMatchAnd({kRows + "2 data rows (+1)"}),
+            ""},
+        // A log whose last write stopped between the CR and the LF: the
+        // row is whole once the LF is added.
+        RecoveryCase{
+            "LogCutWithinItsLastLineEnd",
+            false,
+            {{std::string(kLogName),
+              kHeader + row(1) + row(2).substr(0, row(2).size() - 1)}},
+            {{std::string(kLogName), kHeader + row(1) + row(2) + row(4)}},
+            oneMatchAnd({kRows + "3 data rows (+1)"}),
             ""},
         // Power lost while a pending file was written: its cut row is no
         // match's row.

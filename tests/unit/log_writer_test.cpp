@@ -109,7 +109,7 @@ TEST_P(LogWriterStart, ReadersSettleTheFilesAsTheWriterDoes) {
     }
   }
   std::string settled = logfiles::settledLog(log, mergingFiles, pending);
-  if (logfiles::needsLineEnd(settled)) settled += "\r\n";
+  settled += logfiles::lineEndFor(settled);
   // Every case has rows before the new ones, so none may settle to nothing
   // or to a bare header.
   const std::string& expected = GetParam().log;
@@ -210,7 +210,23 @@ INSTANTIATE_TEST_SUITE_P(
                   {{kLog, kHeader + row(1).substr(0, row(1).size() - 2)},
                    {kPending, kHeader + row(2)}},
                   row(3),
-                  kLogBytes + row(2) + row(3)}),
+                  kLogBytes + row(2) + row(3)},
+        // A write cut between the CR and the LF of its last line end: the
+        // LF completes the row, where CR LF would leave "\r\r\n".
+        FileState{"LogCutWithinItsLastLineEnd",
+                  {{kLog, kLogBytes.substr(0, kLogBytes.size() - 1)}},
+                  row(3),
+                  kLogBytes + row(3)},
+        FileState{"LogCutWithinItsLastLineEndAndPending",
+                  {{kLog, kLogBytes.substr(0, kLogBytes.size() - 1)},
+                   {kPending, kHeader + row(2)}},
+                  row(3),
+                  kLogBytes + row(2) + row(3)},
+        // A lone CR after the last row: a blank line, which readers skip.
+        FileState{"LogEndingInALoneCarriageReturn",
+                  {{kLog, kLogBytes + "\r"}},
+                  row(3),
+                  kLogBytes + "\r\n" + row(3)}),
     [](const ::testing::TestParamInfo<FileState>& c) { return c.param.name; });
 
 // Stands in for a pending file that cannot be removed (held open by a
@@ -258,6 +274,7 @@ struct LostLog {
   const char* name;
   std::optional<std::string> log;  // nullopt: no log at all
   std::string settled;             // the log once the merge went in
+  friend void PrintTo(const LostLog& c, std::ostream* os) { *os << c.name; }
 };
 
 class LogWriterMergeIntoALostLog
@@ -336,6 +353,9 @@ struct DeletedUnended {
   const char* name;
   std::set<std::string> failing;  // whose first close fails
   std::size_t waiting;            // rows in memory before the deletion
+  friend void PrintTo(const DeletedUnended& c, std::ostream* os) {
+    *os << c.name;
+  }
 };
 
 class LogWriterDeletedUnended
