@@ -469,11 +469,25 @@ TEST_F(Simhost, EndingWithTheDataFolderHiddenLosesTheRowAndSaysSo) {
   EXPECT_TRUE(filesIn("bakkesmod/data.hidden").empty());
 }
 
-// Rows lost count against the rows the run added, not all the log holds.
-TEST_F(Simhost, ARowLostAfterEarlierRunsIsCountedAsLost) {
+// Rows lost count against the rows the run added, not all the log holds:
+// each leftover row counts once, however the files hold it. One match is
+// logged, then one is lost with the data folder hidden at the end.
+struct LostRowCase {
+  std::string name;
+  std::map<std::string, std::string> files;  // before the run
+  std::string logLine;                       // what the summary says of the log
+};
+
+void PrintTo(const LostRowCase& c, std::ostream* out) { *out << c.name; }
+
+class SimhostLostRow : public Simhost,
+                       public ::testing::WithParamInterface<LostRowCase> {};
+
+TEST_P(SimhostLostRow, IsCountedAsLost) {
   fs::create_directories("bakkesmod/data");
-  testsupport::writeFileBytes(fs::path("bakkesmod/data") / kLogName,
-                              kHeader + row(1) + row(2) + row(3));
+  for (const auto& [name, bytes] : GetParam().files) {
+    testsupport::writeFileBytes(fs::path("bakkesmod/data") / name, bytes);
+  }
   testsupport::writeFileBytes("scenario.jsonl",
                               "{\"match\": {\"goals\": 4}}\n"
                               "{\"data_dir\": \"hide\"}\n"
@@ -482,14 +496,28 @@ TEST_F(Simhost, ARowLostAfterEarlierRunsIsCountedAsLost) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(
       run.out.find(kPlayer + "2 qualifying matches, 1 with no row on disk\n" +
-                   "    bakkesmod/data.hidden/" + kLogName +
-                   ": 4 data rows (+1)\n"),
+                   "    bakkesmod/data.hidden/" + kLogName + ": " +
+                   GetParam().logLine + "\n"),
       std::string::npos)
       << run.out;
   EXPECT_EQ(run.err,
             "simhost: 1 qualifying match of Steam ID 76561198000000000 has no "
             "row in any log file.\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Leftovers, SimhostLostRow,
+    ::testing::Values(
+        LostRowCase{"AfterEarlierRuns",
+                    {{kLogName, kHeader + row(1) + row(2) + row(3)}},
+                    "4 data rows (+1)"},
+        // Row 2 is in the log in part and in the merge whole.
+        LostRowCase{"BesideAMergeStoppedWithinARowAndANewerPendingFile",
+                    {{kLogName, kHeader + row(1) + row(2).substr(0, 20)},
+                     {kMergingAfterRow1, kHeader + row(2) + row(3)},
+                     {kPendingName, kHeader + row(6)}},
+                    "5 data rows (+3)"}),
+    ByName());
 
 TEST_F(Simhost, RealtimeWaitsTheSecondsAndLogsTheSame) {
   const auto start = std::chrono::steady_clock::now();
