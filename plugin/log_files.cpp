@@ -60,13 +60,16 @@ std::optional<FileName> parseName(std::string_view name) {
 WholeRows wholeRows(std::string_view bytes) {
   WholeRows whole;
   bool quoted = false;
+  bool blank = true;  // the row so far holds nothing but CRs
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '"') {
-      quoted = !quoted;
-    } else if (bytes[i] == '\n' && !quoted) {
-      ++whole.count;
+    if (bytes[i] == '\n' && !quoted) {
+      whole.count += blank ? 0 : 1;
       whole.length = i + 1;
+      blank = true;
+      continue;
     }
+    if (bytes[i] == '"') quoted = !quoted;
+    blank = blank && bytes[i] == '\r';
   }
   return whole;
 }
@@ -83,8 +86,9 @@ std::string_view pendingRows(std::string_view pendingFile) {
   return rows;
 }
 
-bool needsLineEnd(std::string_view log) {
-  return !log.empty() && log.back() != '\n';
+std::string_view lineEndFor(std::string_view log) {
+  if (log.empty() || log.back() == '\n') return {};
+  return log.back() == '\r' ? "\n" : "\r\n";
 }
 
 std::string mergeBytes(std::uint64_t offset, std::string_view pendingFile) {
@@ -112,7 +116,7 @@ std::string settledLog(std::string log, std::vector<MergingFile> merging,
     std::uint64_t from = offset;
     if (log.size() < offset) {
       // A log deleted or made anew since the merge began: merged afresh.
-      if (needsLineEnd(log)) log += "\r\n";
+      log += lineEndFor(log);
       from = log.size();
     }
     const std::string merge = mergeBytes(from, bytes);
@@ -122,11 +126,7 @@ std::string settledLog(std::string log, std::vector<MergingFile> merging,
   if (pending != nullptr) {
     const std::string_view rows = pendingRows(*pending);
     if (!rows.empty()) {
-      if (log.empty()) {
-        log = logHeader();
-      } else if (needsLineEnd(log)) {
-        log += "\r\n";
-      }
+      log += log.empty() ? std::string_view(logHeader()) : lineEndFor(log);
       log += rows;
     }
   }

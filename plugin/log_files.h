@@ -35,9 +35,10 @@ struct FileName {
 std::optional<FileName> parseName(std::string_view fileName);
 
 // The whole rows at the start of `bytes`, as RFC 4180 reads them (a line
-// end inside quotes ends no row): how many, and how many bytes up to the
-// last line end outside quotes. What follows was cut short (a stop in
-// mid-write, or a tail of NUL bytes left by a power loss).
+// end inside quotes ends no row): how many (a blank line, nothing but CRs
+// before its LF, is none), and how many bytes up to the last line end
+// outside quotes. What follows was cut short (a stop in mid-write, or a tail
+// of NUL bytes left by a power loss).
 struct WholeRows {
   std::size_t count = 0;
   std::size_t length = 0;
@@ -50,9 +51,11 @@ std::size_t wholeLength(std::string_view bytes);
 // The data rows of a pending file: its whole rows after the header.
 std::string_view pendingRows(std::string_view pendingFile);
 
-// A log that does not end in a line end (edited by hand) gets CR LF before
-// the next row appended to it.
-bool needsLineEnd(std::string_view log);
+// What a log that does not end in a line end (edited by hand, or a write
+// cut within its last CR LF) gets before the next row appended to it: CR LF,
+// or the LF alone after a CR, so that its last row stays whole and no line
+// holds a stray CR. Empty for a log that needs none.
+std::string_view lineEndFor(std::string_view log);
 
 // What a merge appends to a log that was `offset` bytes long: the pending
 // file's data rows, after the header when the log was empty.

@@ -165,7 +165,7 @@ void LogWriter::checkLogEnd(Log& log) {
   std::ifstream in(log.path, std::ios::binary | std::ios::ate);
   char last = '\n';
   if (in && in.tellg() > 0 && in.seekg(-1, std::ios::end) && in.get(last)) {
-    log.needsLineEnd = last != '\n';
+    log.lineEnd = logfiles::lineEndFor(std::string_view(&last, 1));
   }
   log.endChecked = true;
 }
@@ -199,7 +199,7 @@ bool LogWriter::appendToLog(std::uint64_t steamId, Log& log,
   const std::streamoff size = openForAppend(log.path);
   if (size < 0) return false;
   return writeToLog(log, size,
-                    log.needsLineEnd && size > 0 ? "\r\n" + rows : rows);
+                    size > 0 ? std::string(log.lineEnd) + rows : rows);
 }
 
 bool LogWriter::appendToPending(std::uint64_t steamId, Log& log,
@@ -241,9 +241,10 @@ std::optional<std::uint64_t> LogWriter::renameForMerge(std::uint64_t steamId,
   // later point leaves a file that says where its rows belong.
   std::streamoff size = openForAppend(log.path);
   if (size < 0) return std::nullopt;
-  if (log.needsLineEnd && size > 0) {
-    if (!writeToLog(log, size, "\r\n")) return std::nullopt;
-    size += 2;
+  if (!log.lineEnd.empty() && size > 0) {
+    const std::size_t added = log.lineEnd.size();
+    if (!writeToLog(log, size, std::string(log.lineEnd))) return std::nullopt;
+    size += static_cast<std::streamoff>(added);
   } else {
     logStream.close();
   }
@@ -361,7 +362,7 @@ bool LogWriter::writeToLog(Log& log, std::streamoff size, std::string bytes) {
   }
   // Every write of ours ends in a line end, whatever the log ended in
   // before (a hand edit, a merge cut short).
-  log.needsLineEnd = false;
+  log.lineEnd = {};
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -65,7 +66,7 @@ class LogWriter {
     bool scanned = false;
     bool pendingExists = false;
     bool pendingWhole = true;
-    bool needsLineEnd = false;
+    std::string_view lineEnd;  // what the log lacks of its last line end
     bool endChecked = false;
     std::vector<Merging> merging;  // by offset
   };

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Times the report page's rating chart in Chromium driven through Selenium,
 for logs of 3,000, 40,000 and 1,000,000 matches (three ranked playlists and a
 casual one, sessions of 4 to 12 matches): the page's size, the time from
@@ -9,7 +9,9 @@ whole again), each the median of several loads and zooms.
     scripts/bench-chart.py [build/ci/bin/vantrelo-report] [MATCHES ...]
 
 Needs a built vantrelo-report (cmake --build --preset ci --target
-vantrelo-report), chromium, chromium-driver and python3-selenium.
+vantrelo-report), chromium, chromium-driver and python3-selenium. Runs under
+/usr/bin/python3, the interpreter the browser tests use, for which apt
+installs python3-selenium: another python3 first on PATH may have no Selenium.
 """
 import os
 import random

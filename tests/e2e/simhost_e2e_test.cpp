@@ -316,6 +316,10 @@ std::string row(int goals) {
 
 const std::string kHeader = testsupport::kLogHeader;
 const std::string kCutRow = "0,0,2,1000,0,Ranked Dou";
+// A pending file renamed for a merge into the log of the header and row 1.
+const std::string kMergingAfterRow1 =
+    std::string(kLogName) + ".pending-" +
+    std::to_string(kHeader.size() + row(1).size());
 const std::vector<std::string> kOneMatch = {
     "match ends: 1 played, 1 qualified", "game time:  0:05:00",
     "log files:", kPlayer + "1 qualifying match, 0 with no row on disk"};
@@ -358,6 +362,36 @@ INSTANTIATE_TEST_SUITE_P(
                              ": merged into the log and removed (2 data "
                              "rows, the first part in the log already)"}),
             ""},
+        // ... beside a newer pending file, which the writer merges after it:
+        // the row the log held the start of counts once.
+        RecoveryCase{
+            "MergeStoppedWithinARowBesideANewerPendingFile",
+            false,
+            {{std::string(kLogName), kHeader + row(1) + row(2).substr(0, 20)},
+             {kMergingAfterRow1, kHeader + row(2) + row(3)},
+             {kPendingName, kHeader + row(5)}},
+            {{std::string(kLogName),
+              kHeader + row(1) + row(2) + row(3) + row(5) + row(4)}},
+            oneMatchAnd({kRows + "5 data rows (+3)",
+                         "    bakkesmod/data/" + kMergingAfterRow1 +
+                             ": merged into the log and removed (2 data "
+                             "rows, the first part in the log already)",
+                         kPendingRows +
+                             "merged into the log and removed (1 data row)"}),
+            ""},
+        // ... and after the rename, before any of its rows went in.
+        RecoveryCase{
+            "MergeStoppedBeforeItsFirstRow",
+            false,
+            {{std::string(kLogName), kHeader + row(1)},
+             {kMergingAfterRow1, kHeader + row(2) + row(3)}},
+            {{std::string(kLogName),
+              kHeader + row(1) + row(2) + row(3) + row(4)}},
+            oneMatchAnd({kRows + "4 data rows (+3)",
+                         "    bakkesmod/data/" + kMergingAfterRow1 +
+                             ": merged into the log and removed (2 data "
+                             "rows)"}),
+            ""},
         // The player deleted the log while a merge waited: the rows go into
         // a new log, after its header.
         RecoveryCase{
@@ -370,6 +404,24 @@ INSTANTIATE_TEST_SUITE_P(
                          "    bakkesmod/data/" + std::string(kLogName) +
                              ".pending-500: merged into the log and removed "
                              "(2 data rows)"}),
+            ""},
+        // A log left ending in a lone CR: a blank line to be, no row.
+        RecoveryCase{
+            "LogEndingInALoneCarriageReturn",
+            false,
+            {{std::string(kLogName), kHeader + row(1) + "\r"}},
+            {{std::string(kLogName), kHeader + row(1) + "\r\n" + row(4)}},
+            oneMatchAnd({kRows + "2 data rows (+1)"}),
+            ""},
+        // A log whose last write stopped between the CR and the LF: the
+        // row is whole once the LF is added.
+        RecoveryCase{
+            "LogCutWithinItsLastLineEnd",
+            false,
+            {{std::string(kLogName),
+              kHeader + row(1) + row(2).substr(0, row(2).size() - 1)}},
+            {{std::string(kLogName), kHeader + row(1) + row(2) + row(4)}},
+            oneMatchAnd({kRows + "3 data rows (+1)"}),
             ""},
         // Power lost while a pending file was written: its cut row is no
         // match's row.
@@ -417,11 +469,25 @@ TEST_F(Simhost, EndingWithTheDataFolderHiddenLosesTheRowAndSaysSo) {
   EXPECT_TRUE(filesIn("bakkesmod/data.hidden").empty());
 }
 
-// Rows lost count against the rows the run added, not all the log holds.
-TEST_F(Simhost, ARowLostAfterEarlierRunsIsCountedAsLost) {
+// Rows lost count against the rows the run added, not all the log holds:
+// each leftover row counts once, however the files hold it. One match is
+// logged, then one is lost with the data folder hidden at the end.
+struct LostRowCase {
+  std::string name;
+  std::map<std::string, std::string> files;  // before the run
+  std::string logLine;                       // what the summary says of the log
+};
+
+void PrintTo(const LostRowCase& c, std::ostream* out) { *out << c.name; }
+
+class SimhostLostRow : public Simhost,
+                       public ::testing::WithParamInterface<LostRowCase> {};
+
+TEST_P(SimhostLostRow, IsCountedAsLost) {
   fs::create_directories("bakkesmod/data");
-  testsupport::writeFileBytes(fs::path("bakkesmod/data") / kLogName,
-                              kHeader + row(1) + row(2) + row(3));
+  for (const auto& [name, bytes] : GetParam().files) {
+    testsupport::writeFileBytes(fs::path("bakkesmod/data") / name, bytes);
+  }
   testsupport::writeFileBytes("scenario.jsonl",
                               "{\"match\": {\"goals\": 4}}\n"
                               "{\"data_dir\": \"hide\"}\n"
@@ -430,14 +496,28 @@ TEST_F(Simhost, ARowLostAfterEarlierRunsIsCountedAsLost) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(
       run.out.find(kPlayer + "2 qualifying matches, 1 with no row on disk\n" +
-                   "    bakkesmod/data.hidden/" + kLogName +
-                   ": 4 data rows (+1)\n"),
+                   "    bakkesmod/data.hidden/" + kLogName + ": " +
+                   GetParam().logLine + "\n"),
       std::string::npos)
       << run.out;
   EXPECT_EQ(run.err,
             "simhost: 1 qualifying match of Steam ID 76561198000000000 has no "
             "row in any log file.\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Leftovers, SimhostLostRow,
+    ::testing::Values(
+        LostRowCase{"AfterEarlierRuns",
+                    {{kLogName, kHeader + row(1) + row(2) + row(3)}},
+                    "4 data rows (+1)"},
+        // Row 2 is in the log in part and in the merge whole.
+        LostRowCase{"BesideAMergeStoppedWithinARowAndANewerPendingFile",
+                    {{kLogName, kHeader + row(1) + row(2).substr(0, 20)},
+                     {kMergingAfterRow1, kHeader + row(2) + row(3)},
+                     {kPendingName, kHeader + row(6)}},
+                    "5 data rows (+3)"}),
+    ByName());
 
 TEST_F(Simhost, RealtimeWaitsTheSecondsAndLogsTheSame) {
   const auto start = std::chrono::steady_clock::now();

@@ -210,7 +210,7 @@ json randomLog(SummaryBuilder& builder) {
         static_cast<int>(newSession ? 60 + gen() % 3000 : 3 + gen() % 40)};
     Match match;
     if (gen() % 25 != 0) match.time = place = time;
-    match.place = place;
+    match.sortTime = place;
     match.win = gen() < (lastWin ? 2'400'000'000u : 1'700'000'000u);
     match.playlistId = static_cast<std::int32_t>(10 + gen() % 3);
     match.ranked = match.playlistId != 12;
@@ -222,8 +222,8 @@ json randomLog(SummaryBuilder& builder) {
         [](const std::optional<std::chrono::local_seconds>& t) {
           return t ? json(t->time_since_epoch().count()) : json();
         };
-    log.push_back({seconds(match.time), match.win ? 1 : 0, seconds(match.place),
-                   match.playlistId,
+    log.push_back({seconds(match.time), match.win ? 1 : 0,
+                   seconds(match.sortTime), match.playlistId,
                    match.rating == kNoRating ? json() : json(match.rating),
                    match.ranked});
     lastWin = match.win;

@@ -48,7 +48,7 @@ class Log {
     Match match;
     match.time = row.time;
     if (row.time) place_ = row.time;
-    match.place = place_;
+    match.sortTime = place_;
     match.win = row.win;
     match.playlistId = row.playlist;
     match.rating = row.rating;

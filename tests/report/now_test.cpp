@@ -35,7 +35,7 @@ PlayerReport history(int slump, double after, const std::vector<bool>& today,
   std::int32_t rating = 1000;
   const auto add = [&](LocalTime time, bool win) {
     Match match;
-    match.time = match.place = time;
+    match.time = match.sortTime = time;
     match.win = win;
     match.playlistId = 11;
     match.ranked = true;

@@ -79,7 +79,7 @@ TEST(Percent, BarRangeAndFindingAgreeOnATie) {
   for (const auto& [date, wins] : {std::pair{11u, 5}, std::pair{12u, 30}}) {
     for (int i = 0; i < 40; ++i) {
       Match match;
-      match.time = match.place =
+      match.time = match.sortTime =
           local_days{year{2024} / 3 / day{date}} + hours{12} + minutes{i};
       match.win = i < wins;
       builder.add(match);

@@ -100,11 +100,11 @@ TEST(ReadLog, NumbersOfAnyLengthAndSign) {
       "0,0,1,9,0,R,1a,1,0,100,1,,1\r\n");
   EXPECT_EQ(s.overall.matches, 2u);
   const Figures& f = playlist(s, -7).figures;
-  EXPECT_EQ(f.assists, -3);
-  EXPECT_EQ(f.demos, 12345);
-  EXPECT_EQ(f.goals, -1);
-  EXPECT_EQ(f.saves, 250);
-  EXPECT_EQ(f.shots, 1000000);
+  EXPECT_EQ(f.stats.assists, -3);
+  EXPECT_EQ(f.stats.demos, 12345);
+  EXPECT_EQ(f.stats.goals, -1);
+  EXPECT_EQ(f.stats.saves, 250);
+  EXPECT_EQ(f.stats.shots, 1000000);
   EXPECT_EQ(f.rating->first, -120);
   EXPECT_EQ(playlist(s, 2147483647).figures.rating->first, -2147483647);
   EXPECT_EQ(s.skippedRows, 3u);  // MVP -1, MMR too big, id "1a"
@@ -125,29 +125,31 @@ TEST(ReadLog, AColumnNamedTwiceIsReadFromItsFirstPlace) {
                               "0,0,5,1000,0,R,11,1,0,100,1,,1,9,0\r\n"})
                         .report.summary;
   ASSERT_EQ(s.overall.matches, 1u);
-  EXPECT_EQ(s.overall.goals, 5);
+  EXPECT_EQ(s.overall.stats.goals, 5);
   EXPECT_EQ(s.overall.wins, 1u);
 }
 
-// The reader names what it does with every column the plugin writes; the
-// check that says so runs at compile time, and fails for a table that
-// forgets one.
-TEST(ReadLog, EveryColumnOfTheLogIsReadOrIgnoredOnPurpose) {
+// The reader names what it does with every column the plugin writes, each
+// once; the check that says so runs at compile time, and fails for lists
+// that forget one or name one twice.
+TEST(ReadLog, EveryColumnOfTheLogIsReadOrIgnoredOnPurposeOnce) {
   static_assert(handlesEveryColumn(kColumnUses));
-  constexpr ColumnUse kWithoutScore[] = {{"Assists", Field::kAssists},
-                                         {"Demos", Field::kDemos},
-                                         {"Goals", Field::kGoals},
-                                         {"MMR", Field::kMmr},
+  constexpr ColumnUse kWithoutScore[] = {{"MMR", Field::kMmr},
                                          {"MVP", Field::kMvp},
                                          {"Playlist", Field::kPlaylist},
                                          {"Playlist ID", Field::kPlaylistId},
                                          {"Ranked", Field::kRanked},
-                                         {"Saves", Field::kSaves},
-                                         {"Shots", Field::kShots},
                                          {"Timestamp", Field::kTimestamp},
                                          {"Win", Field::kWin}};
   static_assert(!handlesEveryColumn(kWithoutScore));
-  EXPECT_EQ(std::size(kColumnUses), kLogColumns.size());
+  // A statistic read from a column still ignored.
+  constexpr Stat kScoreToo[] = {
+      kStats[0], kStats[1], kStats[2],
+      kStats[3], kStats[4], {"Score", "score", "Score", &StatValues::goals}};
+  static_assert(!handlesEveryColumn(kColumnUses, kScoreToo));
+  // Without the statistics, their columns are unaccounted for.
+  static_assert(!handlesEveryColumn(kColumnUses, {}));
+  EXPECT_EQ(std::size(kColumnUses) + std::size(kStats), kLogColumns.size());
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ TEST(Summarize, CountsPerPlaylistAndOverall) {
   EXPECT_EQ(doubles.figures.matches, 3u);
   EXPECT_EQ(doubles.figures.wins, 2u);
   EXPECT_EQ(doubles.figures.losses(), 1u);
-  EXPECT_EQ(doubles.figures.goals, 6);
+  EXPECT_EQ(doubles.figures.stats.goals, 6);
   ASSERT_TRUE(doubles.figures.rating);
   EXPECT_EQ(doubles.figures.rating->first, 1000);
   EXPECT_EQ(doubles.figures.rating->last, 1005);

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -107,7 +109,7 @@ TEST_P(LogWriterStart, ReadersSettleTheFilesAsTheWriterDoes) {
     }
   }
   std::string settled = logfiles::settledLog(log, mergingFiles, pending);
-  if (logfiles::needsLineEnd(settled)) settled += "\r\n";
+  settled += logfiles::lineEndFor(settled);
   // Every case has rows before the new ones, so none may settle to nothing
   // or to a bare header.
   const std::string& expected = GetParam().log;
@@ -208,7 +210,23 @@ INSTANTIATE_TEST_SUITE_P(
                   {{kLog, kHeader + row(1).substr(0, row(1).size() - 2)},
                    {kPending, kHeader + row(2)}},
                   row(3),
-                  kLogBytes + row(2) + row(3)}),
+                  kLogBytes + row(2) + row(3)},
+        // A write cut between the CR and the LF of its last line end: the
+        // LF completes the row, where CR LF would leave "\r\r\n".
+        FileState{"LogCutWithinItsLastLineEnd",
+                  {{kLog, kLogBytes.substr(0, kLogBytes.size() - 1)}},
+                  row(3),
+                  kLogBytes + row(3)},
+        FileState{"LogCutWithinItsLastLineEndAndPending",
+                  {{kLog, kLogBytes.substr(0, kLogBytes.size() - 1)},
+                   {kPending, kHeader + row(2)}},
+                  row(3),
+                  kLogBytes + row(2) + row(3)},
+        // A lone CR after the last row: a blank line, which readers skip.
+        FileState{"LogEndingInALoneCarriageReturn",
+                  {{kLog, kLogBytes + "\r"}},
+                  row(3),
+                  kLogBytes + "\r\n" + row(3)}),
     [](const ::testing::TestParamInfo<FileState>& c) { return c.param.name; });
 
 // Stands in for a pending file that cannot be removed (held open by a
@@ -248,27 +266,50 @@ TEST_F(LogWriterTest, AMergedFileThatCannotGoIsNeverMergedTwice) {
                 {kLog, kLogBytes + row(2) + row(3) + row(4) + row(5)}}));
 }
 
-// The merge of a file whose log was made anew since is renamed after that
-// log's size before its rows go in: a stop before its removal then leaves a
-// file the next game settles by the right bytes, not rows appended twice.
-TEST_F(LogWriterTest, AMergeIntoALogMadeAnewIsRenamedSoAStopCannotDoubleIt) {
-  const std::string remade = kHeader + row(7);
-  write(kLog, remade);
+// A merge whose log was deleted, emptied or made anew since holds rows that
+// log cannot have; it is renamed after that log's size before its rows go
+// in, so a stop before its removal leaves a file the next game settles by
+// the right bytes: its rows are not appended twice.
+struct LostLog {
+  const char* name;
+  std::optional<std::string> log;  // nullopt: no log at all
+  std::string settled;             // the log once the merge went in
+  friend void PrintTo(const LostLog& c, std::ostream* os) { *os << c.name; }
+};
+
+class LogWriterMergeIntoALostLog
+    : public LogWriterTest,
+      public ::testing::WithParamInterface<LostLog> {};
+
+TEST_P(LogWriterMergeIntoALostLog, IsRenamedSoAStuckRemovalCannotDoubleIt) {
+  const LostLog& c = GetParam();
+  if (c.log) write(kLog, *c.log);
   write(merging(4096), kHeader + row(2));
   {
     StuckRemoval writer(stream);
     writer.add(kSteamId, row(3));
     writer.flush();
+    writer.add(kSteamId, row(4));
+    writer.flush();
   }
+  const std::size_t offset = c.log ? c.log->size() : 0;
   EXPECT_EQ(filesIn(kData), (std::map<std::string, std::string>{
-                                {kLog, remade + row(2) + row(3)},
-                                {merging(remade.size()), kHeader + row(2)}}));
+                                {kLog, c.settled + row(3) + row(4)},
+                                {merging(offset), kHeader + row(2)}}));
   LogWriter next(stream);
-  next.add(kSteamId, row(4));
+  next.add(kSteamId, row(5));
   next.flush();
   EXPECT_EQ(filesIn(kData), (std::map<std::string, std::string>{
-                                {kLog, remade + row(2) + row(3) + row(4)}}));
+                                {kLog, c.settled + row(3) + row(4) + row(5)}}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, LogWriterMergeIntoALostLog,
+    ::testing::Values(LostLog{"Deleted", std::nullopt, kHeader + row(2)},
+                      LostLog{"Emptied", "", kHeader + row(2)},
+                      LostLog{"MadeAnew", kHeader + row(7),
+                              kHeader + row(7) + row(2)}),
+    [](const ::testing::TestParamInfo<LostLog>& c) { return c.param.name; });
 
 TEST_F(LogWriterTest, AMergedFileThatCouldNotGoIsRemovedWithALaterRow) {
   write(kLog, kLogBytes);
@@ -284,26 +325,68 @@ TEST_F(LogWriterTest, AMergedFileThatCouldNotGoIsRemovedWithALaterRow) {
                                 {kLog, kLogBytes + row(2) + row(3) + row(4)}}));
 }
 
-// Stands in for a close that fails once, for the file named `failing`,
+// Stands in for a close that fails once for each file named in `failing`,
 // after every byte of the write got in: a drive that reports a write error
 // only when the file is closed.
 class FailingClose : public LogWriter {
  public:
-  FailingClose(std::ofstream& stream, std::string failing)
+  FailingClose(std::ofstream& stream, std::set<std::string> failing)
       : LogWriter(stream), failing_(std::move(failing)) {}
-  bool failed = false;
+  bool failed = false;  // whether any close failed
 
  protected:
   bool closeWritten(const fs::path& file) override {
     const bool closed = LogWriter::closeWritten(file);
-    if (failed || file.filename() != failing_) return closed;
+    if (failing_.erase(file.filename().string()) == 0) return closed;
     failed = true;
     return false;
   }
 
  private:
-  std::string failing_;
+  std::set<std::string> failing_;
 };
+
+// The player deletes a log the writer knows lacks its last line end, while
+// its rows wait elsewhere: the log made for them holds the header and the
+// rows, with no line end (so no blank line) between.
+struct DeletedUnended {
+  const char* name;
+  std::set<std::string> failing;  // whose first close fails
+  std::size_t waiting;            // rows in memory before the deletion
+  friend void PrintTo(const DeletedUnended& c, std::ostream* os) {
+    *os << c.name;
+  }
+};
+
+class LogWriterDeletedUnended
+    : public LogWriterTest,
+      public ::testing::WithParamInterface<DeletedUnended> {};
+
+TEST_P(LogWriterDeletedUnended, IsRemadeAsHeaderAndRows) {
+  write(kLog, kHeader + row(1).substr(0, row(1).size() - 2));
+  FailingClose writer(stream, GetParam().failing);
+  writer.add(kSteamId, row(2));
+  writer.flush();
+  ASSERT_TRUE(writer.failed);
+  ASSERT_EQ(writer.waitingRows(), GetParam().waiting);
+  fs::remove(kData / kLog);
+  writer.add(kSteamId, row(3));
+  writer.flush();
+  EXPECT_EQ(writer.waitingRows(), 0u);
+  EXPECT_EQ(
+      filesIn(kData),
+      (std::map<std::string, std::string>{{kLog, kHeader + row(2) + row(3)}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, LogWriterDeletedUnended,
+                         ::testing::Values(
+                             // Merged from the pending file into the new log.
+                             DeletedUnended{"InThePendingFile", {kLog}, 0},
+                             // Appended to the new log from memory.
+                             DeletedUnended{"InMemory", {kLog, kPending}, 1}),
+                         [](const ::testing::TestParamInfo<DeletedUnended>& c) {
+                           return c.param.name;
+                         });
 
 // An append that fails in the log or in the pending file: cut off part-way,
 // as by a disk that fills up in the middle of the write (a file-size limit
@@ -338,7 +421,7 @@ TEST_P(LogWriterFailedAppend, TakesBackWhatGotInOfIt) {
   write(target, full);
 
   if (c.failure == Failure::kAtClose) {
-    FailingClose writer(stream, target);
+    FailingClose writer(stream, {target});
     writer.add(kSteamId, row(2));
     writer.add(kSteamId, row(3));
     writer.flush();

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "log_files.h"
+#include "read/merged_logs.h"
 #include "read/shared_read.h"
 #include "text/utf8.h"
 

@@ -9,12 +9,11 @@ namespace vantrelo::report {
 namespace {
 
 bool sameSession(const std::optional<LocalTime>& previous,
-                 const std::optional<LocalTime>& place,
+                 const std::optional<LocalTime>& next,
                  std::chrono::minutes gap) {
-  if (!previous || !place) return previous == place;
+  if (!previous || !next) return previous == next;
   // Clocks can be set back; a jump either way is a gap.
-  const auto apart =
-      *place >= *previous ? *place - *previous : *previous - *place;
+  const auto apart = *next >= *previous ? *next - *previous : *previous - *next;
   return apart < gap;
 }
 
@@ -57,18 +56,19 @@ void SummaryBuilder::closeSession() {
 }
 
 void SummaryBuilder::addToSession(const Match& match, Playlist& playlist) {
-  if (session_.matches > 0 && !sameSession(previousPlace_, match.place, gap_)) {
+  if (session_.matches > 0 &&
+      !sameSession(previousSortTime_, match.sortTime, gap_)) {
     closeSession();
   }
-  previousPlace_ = match.place;
+  previousSortTime_ = match.sortTime;
   if (session_.matches == 0) {
     // Room for every playlist's change at once: one allocation a session.
     session_.ratings.reserve(playlists_.size());
     session_.firstMatch = added_;
-    session_.start = session_.end = match.place;
-  } else if (match.place && session_.start) {
-    session_.start = std::min(*session_.start, *match.place);
-    session_.end = std::max(*session_.end, *match.place);
+    session_.start = session_.end = match.sortTime;
+  } else if (match.sortTime && session_.start) {
+    session_.start = std::min(*session_.start, *match.sortTime);
+    session_.end = std::max(*session_.end, *match.sortTime);
   }
   std::optional<std::int64_t> ratingChange;
   if (match.rating != kNoRating && playlist.lastRating != kNoRating) {

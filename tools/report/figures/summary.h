@@ -16,7 +16,7 @@
 #include "figures/insights.h"
 #include "figures/streak.h"
 #include "read/log_time.h"
-#include "read/read_log.h"
+#include "read/match.h"
 
 namespace vantrelo::report {
 
@@ -34,38 +34,17 @@ struct Counts {
   std::uint64_t matches = 0;
   std::uint64_t wins = 0;
   std::uint64_t mvps = 0;
-  std::int64_t goals = 0;
-  std::int64_t assists = 0;
-  std::int64_t saves = 0;
-  std::int64_t shots = 0;
-  std::int64_t demos = 0;
+  StatValues stats;  // each of kStats summed
 
-  void addCounts(const Counts& other);
+  void addCounts(const Counts& other) {
+    matches += other.matches;
+    wins += other.wins;
+    mvps += other.mvps;
+    for (const Stat& stat : kStats) {
+      stats.*stat.value += other.stats.*stat.value;
+    }
+  }
 };
-
-// A statistic a match row holds and the report shows per match: its JSON
-// key, its column heading, and where a match and a sum keep it.
-struct Stat {
-  std::string_view key;
-  std::string_view heading;
-  std::int32_t Match::*inMatch;
-  std::int64_t Counts::*inCounts;
-};
-// In the order every table and the JSON show them.
-inline constexpr Stat kStats[] = {
-    {"goals", "Goals", &Match::goals, &Counts::goals},
-    {"assists", "Assists", &Match::assists, &Counts::assists},
-    {"saves", "Saves", &Match::saves, &Counts::saves},
-    {"shots", "Shots", &Match::shots, &Counts::shots},
-    {"demos", "Demos", &Match::demos, &Counts::demos},
-};
-
-inline void Counts::addCounts(const Counts& other) {
-  matches += other.matches;
-  wins += other.wins;
-  mvps += other.mvps;
-  for (const Stat& stat : kStats) this->*stat.inCounts += other.*stat.inCounts;
-}
 
 struct Figures : Counts {
   std::optional<RatingRange> rating;  // none: no rating read
@@ -74,10 +53,10 @@ struct Figures : Counts {
   std::uint64_t losses() const { return matches - wins; }
   // Counts the match in, with its rating.
   void add(const Match& match) {
-    Counts one{
-        .matches = 1, .wins = match.win ? 1u : 0u, .mvps = match.mvp ? 1u : 0u};
-    for (const Stat& stat : kStats) one.*stat.inCounts = match.*stat.inMatch;
-    addCounts(one);
+    addCounts({.matches = 1,
+               .wins = match.win ? 1u : 0u,
+               .mvps = match.mvp ? 1u : 0u,
+               .stats = match.stats});
     streak.add(match.win);
     if (match.rating != kNoRating) addRating(match.rating);
   }
@@ -105,8 +84,8 @@ struct RatingChange {
 
 struct Session {
   std::uint64_t firstMatch = 0;  // the number of matches before it
-  // The earliest and latest place in time of its matches; none when no
-  // match of it has one.
+  // The earliest and latest time its matches sort by; none when no match
+  // of it has one.
   std::optional<LocalTime> start;
   std::optional<LocalTime> end;
   std::uint64_t matches = 0;
@@ -146,8 +125,8 @@ struct Summary {
   const PlaylistSummary& playlist(std::int32_t id) const;
 };
 
-// Builds a Summary from matches given in order of place in time. Matches
-// less than `gap` apart share a session.
+// Builds a Summary from matches given in the order of the times they sort
+// by. Matches less than `gap` apart share a session.
 class SummaryBuilder {
  public:
   SummaryBuilder(std::chrono::minutes gap, bool keepRatings)
@@ -175,7 +154,7 @@ class SummaryBuilder {
   std::map<std::int32_t, std::int32_t> earlierRating_;
   Session session_;
   InsightsBuilder insights_;
-  std::optional<LocalTime> previousPlace_;
+  std::optional<LocalTime> previousSortTime_;
   std::uint64_t added_ = 0;
 };
 

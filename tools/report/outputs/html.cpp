@@ -76,7 +76,8 @@ std::string ratingCells(const Figures& f) {
 std::string statCells(const Figures& f) {
   std::string out;
   for (const Stat& stat : kStats)
-    out += cell(std::string(stat.key), perMatch(f.*stat.inCounts, f.matches));
+    out +=
+        cell(std::string(stat.key), perMatch(f.stats.*stat.value, f.matches));
   return out;
 }
 

@@ -22,7 +22,7 @@ Json perMatchJson(const Counts& c) {
     return static_cast<double>(total) / static_cast<double>(c.matches);
   };
   Json out;
-  for (const Stat& stat : kStats) out[stat.key] = each(c.*stat.inCounts);
+  for (const Stat& stat : kStats) out[stat.key] = each(c.stats.*stat.value);
   return out;
 }
 
@@ -107,7 +107,7 @@ void to_json(Json& j, const Figures& f) {
       f.matches == 0
           ? Json(nullptr)
           : Json(static_cast<double>(f.wins) / static_cast<double>(f.matches));
-  for (const Stat& stat : kStats) j[stat.key] = f.*stat.inCounts;
+  for (const Stat& stat : kStats) j[stat.key] = f.stats.*stat.value;
   j["per_match"] = perMatchJson(f);
   j["mvps"] = f.mvps;
   j["rating"] = f.rating ? Json(*f.rating) : Json(nullptr);

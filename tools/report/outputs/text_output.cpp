@@ -112,7 +112,7 @@ std::vector<std::string> figuresRow(const std::string& name, const Figures& f,
       name, std::to_string(f.matches), std::to_string(f.wins),
       std::to_string(f.losses()), winPercent(f.wins, f.matches)};
   for (const Stat& stat : kStats)
-    row.push_back(perMatch(f.*stat.inCounts, f.matches));
+    row.push_back(perMatch(f.stats.*stat.value, f.matches));
   row.insert(row.end(), {std::to_string(f.mvps), std::move(rating),
                          f.rating ? std::to_string(f.rating->peak) : "-",
                          streakText(f.streak)});

@@ -41,7 +41,7 @@ bool MatchFilter::hits(const Wanted& wanted, const Match& match) {
 }
 
 bool MatchFilter::tooEarly(const Match& match) const {
-  return since_ && (!match.place || *match.place < *since_);
+  return since_ && (!match.sortTime || *match.sortTime < *since_);
 }
 
 bool MatchFilter::anyWanted(const Match& match) const {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "read/log_time.h"
-#include "read/read_log.h"
+#include "read/match.h"
 
 namespace vantrelo::report {
 

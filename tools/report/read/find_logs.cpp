@@ -5,7 +5,6 @@
 #include <map>
 #include <system_error>
 
-#include "log_files.h"
 #include "text/utf8.h"
 
 namespace vantrelo::report {
@@ -29,16 +28,15 @@ LogSource sourceIn(const fs::path& folder, std::uint64_t steamId,
   source.name = std::move(name);
   source.log = folder / logfiles::logName(steamId);
   std::error_code error;
-  for (const auto& entry :
-       fs::directory_iterator(folder.empty() ? fs::path(".") : folder, error)) {
-    const auto file = logfiles::parseName(pathText(entry.path().filename()));
-    if (!file || file->steamId != steamId || !entry.is_regular_file(error)) {
+  for (const NamedFile& file :
+       logFilesIn(folder.empty() ? fs::path(".") : folder)) {
+    if (file.name.steamId != steamId || !file.entry.is_regular_file(error)) {
       continue;
     }
-    if (file->kind == logfiles::Kind::kPending) {
-      source.pending = entry.path();
-    } else if (file->kind == logfiles::Kind::kMerging) {
-      source.merging.emplace_back(file->offset, entry.path());
+    if (file.name.kind == logfiles::Kind::kPending) {
+      source.pending = file.entry.path();
+    } else if (file.name.kind == logfiles::Kind::kMerging) {
+      source.merging.emplace_back(file.name.offset, file.entry.path());
     }
   }
   std::sort(source.merging.begin(), source.merging.end());
@@ -58,6 +56,19 @@ void addSource(Player& player, LogSource source) {
 }
 
 }  // namespace
+
+std::vector<NamedFile> logFilesIn(const fs::path& folder) {
+  std::vector<NamedFile> files;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    if (const auto name =
+            logfiles::parseName(pathText(it->path().filename()))) {
+      files.push_back({*it, *name});
+    }
+  }
+  return files;
+}
 
 fs::path dataFolder(const fs::path& dir) {
   std::error_code error;
@@ -112,14 +123,14 @@ std::vector<Player> playersIn(const std::vector<std::string>& files,
 std::vector<Player> findPlayers(const fs::path& folder) {
   std::map<std::uint64_t, Player> players;
   std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error)) {
-    const auto file = logfiles::parseName(pathText(entry.path().filename()));
-    if (!file || !entry.is_regular_file(error)) continue;
-    Player& player = players[file->steamId];
+  for (const NamedFile& file : logFilesIn(folder)) {
+    if (!file.entry.is_regular_file(error)) continue;
+    const std::uint64_t steamId = file.name.steamId;
+    Player& player = players[steamId];
     if (player.sources.empty()) {
-      player.steamId = file->steamId;
-      const fs::path log = folder / logfiles::logName(file->steamId);
-      player.sources.push_back(sourceIn(folder, file->steamId, pathText(log)));
+      player.steamId = steamId;
+      const fs::path log = folder / logfiles::logName(steamId);
+      player.sources.push_back(sourceIn(folder, steamId, pathText(log)));
     }
   }
   std::vector<Player> found;

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "log_files.h"
+
 namespace vantrelo::report {
 
 // A log and the pending files beside it, read as the one log they settle
@@ -28,6 +30,17 @@ struct Player {
   std::optional<std::uint64_t> steamId;
   std::vector<LogSource> sources;
 };
+
+// A file whose name follows the plugin's rules, and what its name says.
+struct NamedFile {
+  std::filesystem::directory_entry entry;
+  logfiles::FileName name;
+};
+
+// The files in `folder` named as a log, a pending file or a merge, of any
+// player and any type, in the order the folder lists them; none when it
+// cannot be listed. Every listing of logs goes through here.
+std::vector<NamedFile> logFilesIn(const std::filesystem::path& folder);
 
 // The folder the logs are looked for in: DIR/bakkesmod/data when DIR is a
 // game folder holding it, else DIR.

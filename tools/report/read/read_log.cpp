@@ -58,6 +58,13 @@ std::string_view nameOf(Field field) {
   return {};
 }
 
+// Where the layout keeps a field's column, and a statistic's (by its index
+// in kStats).
+constexpr std::size_t slotOf(Field field) {
+  return static_cast<std::size_t>(field);
+}
+constexpr std::size_t statSlot(std::size_t stat) { return kFields + stat; }
+
 std::string headerText() {
   std::string text = logHeader();
   text.erase(text.find_last_not_of("\r\n") + 1);
@@ -68,21 +75,24 @@ std::string headerText() {
 
 struct LogReader::Cells {
   std::span<const std::string_view> fields;
-  const std::array<int, kFields>* layout;
+  const decltype(LogReader::layout_)* layout;
   std::size_t extra = 0;  // title pieces past the first, in an old row
   std::string prefix;     // what a message about a mended row starts with
 
-  // Where a field is in the row, -1 when the header lacks it.
-  std::ptrdiff_t at(Field field) const {
-    const int index = (*layout)[static_cast<std::size_t>(field)];
-    const int title = (*layout)[static_cast<std::size_t>(Field::kPlaylist)];
+  // Where a slot's column is in the row, -1 when the header lacks it.
+  std::ptrdiff_t at(std::size_t slot) const {
+    const int index = (*layout)[slot];
+    const int title = (*layout)[slotOf(Field::kPlaylist)];
     if (index < 0) return -1;
     return index > title ? index + static_cast<std::ptrdiff_t>(extra) : index;
   }
-  bool has(Field field) const { return at(field) >= 0; }
-  std::string_view text(Field field) const {
-    return fields[static_cast<std::size_t>(at(field))];
+  bool has(std::size_t slot) const { return at(slot) >= 0; }
+  std::string_view text(std::size_t slot) const {
+    return fields[static_cast<std::size_t>(at(slot))];
   }
+  std::ptrdiff_t at(Field field) const { return at(slotOf(field)); }
+  bool has(Field field) const { return has(slotOf(field)); }
+  std::string_view text(Field field) const { return text(slotOf(field)); }
 };
 
 LogReader::LogReader(std::unique_ptr<std::istream> in, std::string name,
@@ -101,10 +111,14 @@ void LogReader::setLayout(std::span<const std::string_view> header) {
   layout_.fill(-1);
   width_ = header.size();
   for (std::size_t i = header.size(); i-- > 0;) {  // first of repeated names
+    const int column = static_cast<int>(i);
     for (const ColumnUse& use : kColumnUses) {
       if (use.field != Field::kIgnored && header[i] == use.name) {
-        layout_[static_cast<std::size_t>(use.field)] = static_cast<int>(i);
+        layout_[slotOf(use.field)] = column;
       }
+    }
+    for (std::size_t stat = 0; stat < std::size(kStats); ++stat) {
+      if (header[i] == kStats[stat].column) layout_[statSlot(stat)] = column;
     }
   }
   haveHeader_ = true;
@@ -121,7 +135,7 @@ std::optional<LogReader::Cells> LogReader::mendTitle(
     std::span<const std::string_view> fields, Row& row) {
   Cells cells{fields, &layout_, 0, {}};
   if (fields.size() == width_) return cells;
-  const int title = layout_[static_cast<std::size_t>(Field::kPlaylist)];
+  const int title = layout_[slotOf(Field::kPlaylist)];
   if (fields.size() < width_ || title < 0) {
     fail(row, fieldCount(fields.size(), width_));
     return std::nullopt;
@@ -145,10 +159,13 @@ std::optional<LogReader::Cells> LogReader::mendTitle(
 
 bool LogReader::readNumbers(const Cells& cells, Row& row) {
   Match& match = row.match;
-  const auto badNumber = [&](Field field) {
-    return fail(row, cells.prefix + std::string(nameOf(field)) + " is " +
-                         shownText(cells.has(field) ? cells.text(field) : "") +
+  const auto badNumber = [&](std::size_t slot, std::string_view name) {
+    return fail(row, cells.prefix + std::string(name) + " is " +
+                         shownText(cells.has(slot) ? cells.text(slot) : "") +
                          ", not a number");
+  };
+  const auto badField = [&](Field field) {
+    return badNumber(slotOf(field), nameOf(field));
   };
   const std::string_view win =
       cells.has(Field::kWin) ? cells.text(Field::kWin) : std::string_view();
@@ -159,31 +176,28 @@ bool LogReader::readNumbers(const Cells& cells, Row& row) {
   match.win = win == "1";
   if (!cells.has(Field::kPlaylistId) ||
       !integer(cells.text(Field::kPlaylistId), match.playlistId)) {
-    return badNumber(Field::kPlaylistId);
+    return badField(Field::kPlaylistId);
   }
   // A column the header lacks counts as 0.
-  const std::pair<Field, std::int32_t*> counts[] = {
-      {Field::kGoals, &match.goals},
-      {Field::kAssists, &match.assists},
-      {Field::kSaves, &match.saves},
-      {Field::kShots, &match.shots},
-      {Field::kDemos, &match.demos}};
-  for (const auto& [field, value] : counts) {
-    if (cells.has(field) && !integer(cells.text(field), *value)) {
-      return badNumber(field);
+  for (std::size_t stat = 0; stat < std::size(kStats); ++stat) {
+    const std::size_t slot = statSlot(stat);
+    std::int32_t value = 0;
+    if (cells.has(slot) && !integer(cells.text(slot), value)) {
+      return badNumber(slot, kStats[stat].column);
     }
+    match.stats.*kStats[stat].value = value;
   }
   for (const auto& [field, flag] : {std::pair{Field::kRanked, &match.ranked},
                                     std::pair{Field::kMvp, &match.mvp}}) {
     std::uint32_t value = 0;
     if (cells.has(field) && !integer(cells.text(field), value)) {
-      return badNumber(field);
+      return badField(field);
     }
     *flag = value != 0;
   }
   if (cells.has(Field::kMmr) && !cells.text(Field::kMmr).empty() &&
       !integer(cells.text(Field::kMmr), match.rating)) {
-    return badNumber(Field::kMmr);
+    return badField(Field::kMmr);
   }
   return true;
 }
@@ -237,47 +251,22 @@ bool LogReader::readRow(std::span<const std::string_view> fields, Row& row) {
   return true;
 }
 
-void LogReader::learnOrder(const Timestamp& stamp) {
-  if (order_ != Order::kUnknown) return;
-  if (stamp.first > 12 && stamp.second <= 12) order_ = Order::kDayFirst;
-  if (stamp.second > 12 && stamp.first <= 12) order_ = Order::kMonthFirst;
-}
-
-bool LogReader::placeSlashed(Row& row) {
-  const Timestamp& stamp = row.slashed;
-  std::optional<LocalTime> time;
-  if (order_ != Order::kUnknown) {
-    time = slashedTime(stamp, order_ == Order::kMonthFirst);
-  } else if (stamp.first == stamp.second) {
-    time = slashedTime(stamp, true);
-  } else {
-    skip(row.line, "Timestamp is " + shownText(row.stampText) +
-                       ": which number is the month is unknown, since no "
-                       "date in this file has a day above 12");
-    return false;
-  }
-  if (!time) {
-    skip(row.line, "Timestamp is " + shownText(row.stampText) +
-                       ", not a date (read " +
-                       (order_ == Order::kMonthFirst ? "month" : "day") +
-                       " first, as other dates in this file show)");
-    return false;
-  }
-  row.match.time = time;
-  return true;
-}
-
-bool LogReader::place(Row& row) {
+bool LogReader::readyMatch(Row& row) {
   if (row.problem) {
     skip(row.line, std::move(*row.problem));
     return false;
   }
-  if (row.slashed.kind == Timestamp::Kind::kSlashed && !placeSlashed(row)) {
-    return false;
-  }
   Match& match = row.match;
-  if (match.time) lastPlace_ = match.time;
-  match.place = lastPlace_;
+  if (row.slashed.kind == Timestamp::Kind::kSlashed) {
+    std::string why;
+    match.time = dates_.timeOf(row.slashed, why);
+    if (!match.time) {
+      skip(row.line, "Timestamp is " + shownText(row.stampText) + why);
+      return false;
+    }
+  }
+  if (match.time) lastSortTime_ = match.time;
+  match.sortTime = lastSortTime_;
   return true;
 }
 
@@ -338,10 +327,10 @@ bool LogReader::readHeaderless(std::span<const std::string_view> fields,
 bool LogReader::next(Match& match) {
   for (;;) {
     // Rows held for the date order go out, in order, once it is known.
-    while (!held_.empty() && (order_ != Order::kUnknown || ended_)) {
+    while (!held_.empty() && (dates_.known() || ended_)) {
       Row row = std::move(held_.front());
       held_.pop_front();
-      if (place(row)) {
+      if (readyMatch(row)) {
         match = std::move(row.match);
         return true;
       }
@@ -354,50 +343,16 @@ bool LogReader::next(Match& match) {
       continue;
     }
     const bool slashed = row.slashed.kind == Timestamp::Kind::kSlashed;
-    if (slashed) learnOrder(row.slashed);
-    const bool waits = slashed && order_ == Order::kUnknown &&
-                       row.slashed.first != row.slashed.second;
-    if (!held_.empty() || waits) {
+    if (slashed) dates_.learn(row.slashed);
+    if (!held_.empty() || (slashed && !dates_.canDate(row.slashed))) {
       held_.push_back(std::move(row));
       continue;
     }
-    if (place(row)) {
+    if (readyMatch(row)) {
       match = std::move(row.match);
       return true;
     }
   }
-}
-
-MergedLogs::MergedLogs(std::vector<LogReader> readers)
-    : readers_(std::move(readers)),
-      heads_(readers_.size()),
-      live_(readers_.size(), false) {}
-
-bool MergedLogs::next(Match& match) {
-  if (readers_.size() == 1) return readers_[0].next(match);
-  if (!started_) {
-    for (std::size_t i = 0; i < readers_.size(); ++i) {
-      live_[i] = readers_[i].next(heads_[i]);
-    }
-    started_ = true;
-  }
-  std::size_t pick = readers_.size();
-  for (std::size_t i = 0; i < readers_.size(); ++i) {
-    if (live_[i] &&
-        (pick == readers_.size() || heads_[i].place < heads_[pick].place)) {
-      pick = i;
-    }
-  }
-  if (pick == readers_.size()) return false;
-  match = heads_[pick];
-  live_[pick] = readers_[pick].next(heads_[pick]);
-  return true;
-}
-
-std::uint64_t MergedLogs::skippedRows() const {
-  std::uint64_t skipped = 0;
-  for (const LogReader& reader : readers_) skipped += reader.skippedRows();
-  return skipped;
 }
 
 }  // namespace vantrelo::report

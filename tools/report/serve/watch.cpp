@@ -7,18 +7,13 @@
 #include <system_error>
 #include <utility>
 
-#include "log_files.h"
+#include "read/find_logs.h"
 
 namespace vantrelo::report {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string nameText(const fs::path& name) {
-  const std::u8string text = name.u8string();
-  return std::string(text.begin(), text.end());
-}
 
 // nullopt when the path vanished or cannot be looked at just now.
 std::optional<Seen> lookAtFile(const fs::path& path) {
@@ -40,10 +35,10 @@ void lookInFolder(const fs::path& folder, Signature& signature) {
   signature.push_back(Seen{folder, exists, 0, {}});
   if (!exists) return;
   Signature files;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end;
-       it.increment(error)) {
-    if (!logfiles::parseName(nameText(it->path().filename()))) continue;
-    if (auto seen = lookAtFile(it->path())) files.push_back(std::move(*seen));
+  for (const NamedFile& file : logFilesIn(folder)) {
+    if (auto seen = lookAtFile(file.entry.path())) {
+      files.push_back(std::move(*seen));
+    }
   }
   // Listing order is the file system's; a sorted list compares equal
   // whenever nothing changed.
