@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "serve/serve.h"
+#include "serve/http_server.h"
 #include "serve_test_util.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "serve/serve.h"
+#include "serve/http_server.h"
 
 namespace servetest {
 

@@ -16,7 +16,7 @@
 #include "outputs/json_output.h"
 #include "outputs/text_output.h"
 #include "read/find_logs.h"
-#include "serve/live.h"
+#include "serve/serve_report.h"
 #include "text/utf8.h"
 
 namespace vantrelo::report {

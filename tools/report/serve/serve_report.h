@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "figures/read_players.h"
+#include "serve/http_server.h"
 #include "serve/routes.h"
-#include "serve/serve.h"
 
 namespace vantrelo::report {
 

@@ -1,7 +1,7 @@
 // The --serve HTTP server over Boost.Beast: one io thread, one Connection
 // object per connection, every request checked (Host, method, body, path,
 // query) before the content is asked for anything.
-#include "serve/serve.h"
+#include "serve/http_server.h"
 
 // Boost 1.74's Asio uses std::exchange without including <utility>.
 #include <utility>

@@ -5,7 +5,7 @@
 // are also rendered again when a session starts or stops being current,
 // which no file shows: the cards and the page's note on the next match
 // follow it.
-#include "serve/live.h"
+#include "serve/serve_report.h"
 
 #include <functional>
 #include <map>
