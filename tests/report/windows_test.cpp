@@ -20,6 +20,7 @@
 
 #include "report_test_util.h"
 #include "support.h"
+#include "serve/console_stop.h"
 #include "win_process.h"
 
 namespace {
