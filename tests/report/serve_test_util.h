@@ -84,6 +84,10 @@ std::vector<std::string> pageFilesNotServed(const std::string& page,
                                             const std::string& uplotDir,
                                             const std::string& pageDir);
 
+// The tag of the charts' points a served page holds (its data-chart-tag,
+// unescaped); empty when it has none.
+std::string chartTagOf(const std::string& page);
+
 // Polls `done` every 20 ms until it holds or `limit` has passed.
 bool waitUntil(const std::function<bool()>& done,
                std::chrono::seconds limit = kPatience);
