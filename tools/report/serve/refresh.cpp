@@ -39,8 +39,8 @@ void Refresh::show(LocalTime now) {
   } catch (...) {
     why = "unknown error";
   }
-  // Still unshown: the next look renders again, though no file changes.
-  unshown_ = true;
+  // unshown_ stays set: the next look renders again, though no file
+  // changes.
   if (showFailure_ != why) {
     showFailure_ = why;
     say_("cannot show the figures read: " + why +
