@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -15,17 +14,16 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using vantrelo::report::LocalTime;
 using vantrelo::report::Pages;
 using vantrelo::report::ReadNotices;
 using vantrelo::report::Route;
 using vantrelo::report::ServedFigures;
 
-const fs::path kFolder = "data";
-const fs::path kLog = kFolder / "Vantrelo-Matches-76561198000000001.csv";
-const std::string kFirstRow =
-    "1,0,2,1012,1,Ranked Doubles,11,1,1,450,4,2024-03-01 19:02:11,1\r\n";
+using servetest::kLogFile;
+using servetest::writeLog;
+
+const std::string kFirstRow = servetest::kRankedWin;
 const std::string kSecondRow =
     "0,1,0,1003,0,Ranked Doubles,11,1,2,210,1,2024-03-01 19:10:40,0\r\n";
 // The second match's rating rewritten: the same length, other points.
@@ -34,11 +32,7 @@ const std::string kRewrittenRow =
 
 class Figures : public testing::Test {
  protected:
-  Figures() {
-    fs::create_directory(kFolder);
-    testsupport::writeFileBytes(kLog,
-                                reporttest::kHeader + kFirstRow + kSecondRow);
-  }
+  Figures() { writeLog(kFirstRow + kSecondRow); }
 
   // The tag /chart.json answers with, after the page's own is checked to
   // be the same.
@@ -56,7 +50,7 @@ class Figures : public testing::Test {
   testsupport::TempWorkdir dir;
   std::ostringstream err;
   ReadNotices notices{err, ReadNotices::Repeat::kOnce};
-  ServedFigures figures{{}, {kFolder}, {}, notices};
+  ServedFigures figures{{}, {servetest::kLogFolder}, {}, notices};
   LocalTime now = vantrelo::report::localNow();
 };
 
@@ -68,8 +62,7 @@ TEST_F(Figures, ThePageCarriesTheTagTheChartIsServedWithUntilItChanges) {
   ASSERT_TRUE(figures.read({}));
   EXPECT_EQ(servedTag(now + std::chrono::minutes{5}), first);
   // One rating rewritten: the log and the charts' points keep their length.
-  testsupport::writeFileBytes(kLog,
-                              reporttest::kHeader + kFirstRow + kRewrittenRow);
+  writeLog(kFirstRow + kRewrittenRow);
   ASSERT_TRUE(figures.read({}));
   EXPECT_NE(servedTag(now), first);
   EXPECT_EQ(err.str(), "");
@@ -80,8 +73,9 @@ TEST_F(Figures, ThePageCarriesTheTagTheChartIsServedWithUntilItChanges) {
 TEST_F(Figures, ALogThatStopsReadingIsNamedOnceEachTime) {
   const std::string good = reporttest::kHeader + kFirstRow + kSecondRow;
   const std::string bad = "Name,Score\r\n" + kFirstRow + kSecondRow;
-  const std::string named = "vantrelo-report: " + reporttest::pathUtf8(kLog) +
-                            ": no header row: line 1";
+  const std::string named =
+      "vantrelo-report: " + reporttest::pathUtf8(kLogFile) +
+      ": no header row: line 1";
   struct Step {
     const std::string* bytes;
     bool settled;
@@ -93,7 +87,7 @@ TEST_F(Figures, ALogThatStopsReadingIsNamedOnceEachTime) {
   int step = 0;
   for (const Step& s : steps) {
     SCOPED_TRACE(step++);
-    testsupport::writeFileBytes(kLog, *s.bytes);
+    testsupport::writeFileBytes(kLogFile, *s.bytes);
     EXPECT_EQ(figures.read({}), s.settled);
     std::size_t count = 0;
     const std::string said = err.str();

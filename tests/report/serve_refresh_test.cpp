@@ -4,50 +4,41 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "report_test_util.h"
 #include "serve/refresh.h"
 #include "serve/served_figures.h"
+#include "serve_test_util.h"
 #include "support.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using vantrelo::report::LiveFigures;
-using vantrelo::report::LocalTime;
-using vantrelo::report::Pages;
-using vantrelo::report::Refresh;
-using vantrelo::report::WatchList;
+namespace report = vantrelo::report;
 
-const fs::path kFolder = "data";
-const fs::path kLog = kFolder / "Vantrelo-Matches-76561198000000001.csv";
-const std::string kRow =
-    "1,0,2,1012,1,Ranked Doubles,11,1,1,450,4,2024-03-01 19:02:11,1\r\n";
+// The log's one row, one ranked win.
+const std::string kRow = servetest::kRankedWin;
 
 // Figures that read nothing and render their count of renders, failing
 // with the reasons queued, one render each ("" renders).
-class StandInFigures final : public LiveFigures {
+class StandInFigures final : public report::LiveFigures {
  public:
   bool read(std::stop_token) override {
     ++reads;
     return true;
   }
-  bool stale(LocalTime) const override { return staleNow; }
-  std::shared_ptr<const Pages> render(LocalTime) override {
+  bool stale(report::LocalTime) const override { return staleNow; }
+  std::shared_ptr<const report::Pages> render(report::LocalTime) override {
     ++renders;
     if (!failures.empty()) {
       const std::string why = failures.front();
       failures.pop_front();
       if (!why.empty()) throw std::runtime_error(why);
     }
-    auto pages = std::make_shared<Pages>();
+    auto pages = std::make_shared<report::Pages>();
     pages->json = std::to_string(renders);
     return pages;
   }
@@ -60,10 +51,7 @@ class StandInFigures final : public LiveFigures {
 
 class Looks : public testing::Test {
  protected:
-  Looks() {
-    fs::create_directory(kFolder);
-    testsupport::writeFileBytes(kLog, reporttest::kHeader + kRow);
-  }
+  Looks() { servetest::writeLog(kRow); }
 
   // The renders published, by their count.
   std::vector<std::string> publishedJson() const {
@@ -74,13 +62,14 @@ class Looks : public testing::Test {
 
   testsupport::TempWorkdir dir;
   StandInFigures figures;
-  std::vector<std::shared_ptr<const Pages>> published;
+  std::vector<std::shared_ptr<const report::Pages>> published;
   std::vector<std::string> said;
-  Refresh refresh{figures, WatchList{{kFolder}, {}},
-                  [this](std::shared_ptr<const Pages> pages) {
-                    published.push_back(std::move(pages));
-                  },
-                  [this](const std::string& line) { said.push_back(line); }};
+  report::Refresh refresh{
+      figures, report::WatchList{{servetest::kLogFolder}, {}},
+      [this](std::shared_ptr<const report::Pages> pages) {
+        published.push_back(std::move(pages));
+      },
+      [this](const std::string& line) { said.push_back(line); }};
 };
 
 // A read publishes; a look with nothing changed publishes nothing; a
@@ -94,7 +83,7 @@ TEST_F(Looks, PublishWhenTheLogsOrTheTimeChangedWhatIsShown) {
   refresh.look({});
   EXPECT_EQ(publishedJson(), (std::vector<std::string>{"1", "2"}));
   figures.staleNow = false;
-  testsupport::writeFileBytes(kLog, reporttest::kHeader + kRow + kRow);
+  servetest::writeLog(kRow + kRow);
   refresh.look({});
   EXPECT_EQ(publishedJson(), (std::vector<std::string>{"1", "2", "3"}));
   EXPECT_EQ(figures.reads, 2);
@@ -112,7 +101,7 @@ TEST_F(Looks, ARenderingThatFailsKeepsTheFiguresServedAndIsTriedAgain) {
       "stay; trying again)";
   refresh.look({});
   ASSERT_EQ(publishedJson(), std::vector<std::string>{"1"});
-  testsupport::writeFileBytes(kLog, reporttest::kHeader + kRow + kRow);
+  servetest::writeLog(kRow + kRow);
   EXPECT_NO_THROW(refresh.look({}));
   EXPECT_NO_THROW(refresh.look({}));
   EXPECT_EQ(publishedJson(), std::vector<std::string>{"1"});
@@ -134,19 +123,17 @@ TEST_F(Looks, ARenderingThatFailsKeepsTheFiguresServedAndIsTriedAgain) {
 // and says nothing.
 TEST(LookStopped, AStopAskedForBeforeTheLookEndsTheReadAtOnce) {
   testsupport::TempWorkdir dir;
-  fs::create_directory(kFolder);
-  std::string log = reporttest::kHeader;
-  for (int i = 0; i < 10000; ++i) log += kRow;
-  testsupport::writeFileBytes(kLog, log + "broken row\r\n");
+  std::string rows;
+  for (int i = 0; i < 10000; ++i) rows += kRow;
+  servetest::writeLog(rows + "broken row\r\n");
   std::ostringstream err;
-  vantrelo::report::ReadNotices notices(
-      err, vantrelo::report::ReadNotices::Repeat::kOnce);
-  vantrelo::report::ServedFigures figures({}, {kFolder}, {}, notices);
+  report::ReadNotices notices(err, report::ReadNotices::Repeat::kOnce);
+  report::ServedFigures figures({}, {servetest::kLogFolder}, {}, notices);
   int published = 0;
   std::vector<std::string> said;
-  Refresh refresh(
-      figures, WatchList{{kFolder}, {}},
-      [&](std::shared_ptr<const Pages>) { ++published; },
+  report::Refresh refresh(
+      figures, report::WatchList{{servetest::kLogFolder}, {}},
+      [&](std::shared_ptr<const report::Pages>) { ++published; },
       [&](const std::string& line) { said.push_back(line); });
   std::stop_source stop;
   stop.request_stop();

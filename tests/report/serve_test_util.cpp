@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "report_test_util.h"
 #include "support.h"
 
 namespace servetest {
@@ -124,6 +125,11 @@ std::vector<std::string> pageFilesNotServed(const std::string& page,
     }
   }
   return missing;
+}
+
+void writeLog(const std::string& rows) {
+  std::filesystem::create_directories(kLogFolder);
+  testsupport::writeFileBytes(kLogFile, reporttest::kHeader + rows);
 }
 
 std::string chartTagOf(const std::string& page) {

@@ -3,8 +3,9 @@
 // look: an exception there would end the program.
 #include "serve/refresh.h"
 
-#include <exception>
 #include <utility>
+
+#include "serve/worker_loop.h"
 
 namespace vantrelo::report {
 
@@ -28,22 +29,18 @@ void Refresh::look(std::stop_token stop) {
 }
 
 void Refresh::show(LocalTime now) {
-  std::string why;
-  try {
-    publish_(figures_.render(now));
+  const std::optional<std::string> why =
+      failureOf([&] { publish_(figures_.render(now)); });
+  if (!why) {
     unshown_ = false;
     showFailure_.reset();
     return;
-  } catch (const std::exception& e) {
-    why = e.what();
-  } catch (...) {
-    why = "unknown error";
   }
   // unshown_ stays set: the next look renders again, though no file
   // changes.
   if (showFailure_ != why) {
     showFailure_ = why;
-    say_("cannot show the figures read: " + why +
+    say_("cannot show the figures read: " + *why +
          " (the last figures shown stay; trying again)");
   }
 }
