@@ -19,8 +19,8 @@
 #include <string>
 
 #include "report_test_util.h"
-#include "support.h"
 #include "serve/console_stop.h"
+#include "support.h"
 #include "win_process.h"
 
 namespace {
