@@ -122,6 +122,27 @@ TEST_F(ReadPlayers, ANamedLogThatCannotBeReadFailsTheRun) {
   EXPECT_NE(run.err.find("other.csv: no header row"), std::string::npos);
 }
 
+// Named beside the data folder, a log of a Steam ID found there too is one
+// history with the found log: when the named one cannot be read, the run
+// fails rather than report that player with only the found log's matches.
+TEST_F(ReadPlayers, ANamedLogThatCannotBeReadFailsBesideAFoundOneOfItsPlayer) {
+  const fs::path named = fs::path("elsewhere") / logOf(1).filename();
+  fs::create_directories(named.parent_path());
+  testsupport::writeFileBytes(named, "Name,Score\r\nsomeone,3\r\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--data-dir", ".", named.string()},
+        {"--json", "--data-dir", ".", named.string()}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const Outcome run = report(args);
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "vantrelo-report: " + reporttest::pathUtf8(named) +
+                           ": no header row: line 1 should name the columns "
+                           "(Assists,Demos,Goals,MMR,MVP,Playlist,Playlist "
+                           "ID,Ranked,Saves,Score,Shots,Timestamp,Win)\n");
+  }
+}
+
 // What a writer that remade a deleted log without its header leaves: rows
 // in the plugin's own column order from the first line. They are read, the
 // first one too, with one note; a first line of thirteen fields that is no

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "read/shared_read.h"
-#include "serve/serve.h"
+#include "serve/http_server.h"
 #include "serve/watch.h"
 #include "serve/worker_loop.h"
 #include "serve_test_util.h"

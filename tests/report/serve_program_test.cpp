@@ -45,13 +45,16 @@ fs::path logOf(const std::string& steamId) {
   return fs::path("bakkesmod/data") / ("Vantrelo-Matches-" + steamId + ".csv");
 }
 
-// A row of a match that ended `minutesAgo` minutes ago, by the local clock.
-std::string rowAgo(int minutesAgo, bool win, int rating) {
-  const auto time =
-      vantrelo::report::localNow() - std::chrono::minutes{minutesAgo};
+// A row of a match that ended `ago` before now, by the local clock.
+std::string rowBefore(std::chrono::seconds ago, bool win, int rating) {
+  const auto time = vantrelo::report::localNow() - ago;
   return "0,0,1," + std::to_string(rating) + ",0,Ranked Doubles,11,1,0,100,1," +
          vantrelo::report::formatDateTime(time) + "," + (win ? "1" : "0") +
          "\r\n";
+}
+
+std::string rowAgo(int minutesAgo, bool win, int rating) {
+  return rowBefore(std::chrono::minutes{minutesAgo}, win, rating);
 }
 
 // The file's bytes replaced at once, as a reader can never see it half
@@ -174,6 +177,20 @@ std::string get(std::uint16_t port, const std::string& target) {
   return response.body();
 }
 
+// /chart.json's whole answer, asked with the tag of the points held (none
+// when empty), as the page's charts ask it.
+servetest::Response chartAnswer(std::uint16_t port, const std::string& held) {
+  servetest::Client client(port);
+  return client.exchange(
+      "GET /chart.json HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+      "\r\n" + (held.empty() ? "" : "If-None-Match: " + held + "\r\n") +
+      "\r\n");
+}
+
+std::string etagOf(const servetest::Response& response) {
+  return std::string(response[boost::beast::http::field::etag]);
+}
+
 nlohmann::json figures(std::uint16_t port) {
   return nlohmann::json::parse(get(port, "/report.json"));
 }
@@ -284,6 +301,69 @@ TEST_F(ServeProgram, KeepsTheLastFiguresWhileALogCannotBeRead) {
       << serving.err();
   serving.signal(SIGTERM);
   EXPECT_EQ(serving.exitCode(), 0);
+}
+
+// The served page's charts ask /chart.json with the tag of the points they
+// hold: the page carries the tag the route answers with, that tag is
+// answered 304 with no points, and a rating rewritten in place (the log's
+// length the same) brings the new points under a new tag.
+TEST_F(ServeProgram, TheChartsAreSentAgainOnlyWhenTheirPointsChange) {
+  fs::create_directories("bakkesmod/data");
+  const std::string first = rowAgo(30, true, 1000);
+  const std::string second = rowAgo(20, false, 990);
+  std::string rewritten = second;
+  rewritten.replace(rewritten.find(",990,"), 5, ",991,");
+  testsupport::writeFileBytes(logOf(kFirst),
+                              reporttest::kHeader + first + second);
+  Program serving({"--serve", "--port", "0"});
+  const std::uint16_t port = serving.port();
+  ASSERT_NE(port, 0) << serving.err();
+  ASSERT_TRUE(becomes(port, {2}));
+  const auto chart = chartAnswer(port, "");
+  ASSERT_EQ(chart.result_int(), 200u);
+  const std::string tag = etagOf(chart);
+  EXPECT_FALSE(tag.empty());
+  EXPECT_EQ(servetest::chartTagOf(get(port, "/")), tag);
+  const auto held = chartAnswer(port, tag);
+  EXPECT_EQ(held.result_int(), 304u);
+  EXPECT_EQ(held.body(), "");
+  EXPECT_EQ(etagOf(held), tag);
+
+  replace(logOf(kFirst), reporttest::kHeader + first + rewritten);
+  std::optional<servetest::Response> changed;
+  EXPECT_TRUE(waitUntil([&] {
+    changed = chartAnswer(port, tag);
+    return changed->result_int() == 200u;
+  })) << "the rewritten rating is still answered 304";
+  EXPECT_NE(changed->body(), chart.body());
+  EXPECT_NE(etagOf(*changed), tag);
+  EXPECT_EQ(servetest::chartTagOf(get(port, "/")), etagOf(*changed));
+  serving.signal(SIGTERM);
+  EXPECT_EQ(serving.exitCode(), 0);
+}
+
+// A session stops being current with the time alone: with a gap of one
+// minute, a match 35 seconds old makes the card until the minute has
+// passed, then the cards are shown empty with no file changed.
+TEST_F(ServeProgram, ASessionThatEndsWithNoFileChangedIsShownEnded) {
+  fs::create_directories("bakkesmod/data");
+  testsupport::writeFileBytes(
+      logOf(kFirst),
+      reporttest::kHeader + rowBefore(std::chrono::seconds{35}, true, 1000));
+  Program serving({"--serve", "--port", "0", "--gap", "1"});
+  const std::uint16_t port = serving.port();
+  ASSERT_NE(port, 0) << serving.err();
+  const std::string player = "/overlay?steam_id=" + kFirst;
+  ASSERT_NE(get(port, "/overlay").find(">1–0<"), std::string::npos)
+      << "the session ended before the first look";
+  EXPECT_NE(get(port, player).find(">1–0<"), std::string::npos);
+  EXPECT_TRUE(waitUntil(
+      [&] { return get(port, "/overlay").find(">0–0<") != std::string::npos; },
+      std::chrono::seconds{50}));
+  EXPECT_NE(get(port, player).find(">0–0<"), std::string::npos);
+  serving.signal(SIGTERM);
+  EXPECT_EQ(serving.exitCode(), 0);
+  EXPECT_EQ(serving.err(), "");
 }
 
 // Whether the process is using the processor just now (a fifth of it or

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "read/shared_read.h"
-#include "serve/serve.h"
+#include "serve/http_server.h"
 #include "serve/watch.h"
 #include "serve/worker_loop.h"
 #include "serve_test_util.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "serve/serve.h"
+#include "serve/http_server.h"
 #include "serve_test_util.h"
 
 namespace {
@@ -48,10 +48,13 @@ class ServerTest : public ::testing::Test {
 };
 
 struct RouteCase {
+  const char* name;
   const char* target;
   unsigned status;
   const char* contentType;
   const char* body;  // nullptr: any
+  // The test's name: the same in every build, unlike the case's bytes.
+  friend void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Routes : public ServerTest,
@@ -74,42 +77,56 @@ TEST_P(Routes, AnswerWithStatusTypeBodyAndNoStore) {
 INSTANTIATE_TEST_SUITE_P(
     Serve, Routes,
     ::testing::Values(
-        RouteCase{"/", 200, kHtml, "<!doctype html><title>page</title>"},
-        RouteCase{"/?tab=chart", 200, kHtml,
+        RouteCase{"Page", "/", 200, kHtml,
                   "<!doctype html><title>page</title>"},
-        RouteCase{"/report.json", 200, "application/json", R"({"players":[]})"},
-        RouteCase{"/chart.json", 200, "application/json", R"({"players":[]})"},
-        RouteCase{"/overlay", 200, kHtml, "card for nobody"},
-        RouteCase{"/overlay?steam_id=76561198000000001", 200, kHtml,
-                  "card for one"},
-        RouteCase{"/overlay?size=2&steam_id=76561198000000001", 200, kHtml,
+        RouteCase{"PageWithQuery", "/?tab=chart", 200, kHtml,
+                  "<!doctype html><title>page</title>"},
+        RouteCase{"ReportJson", "/report.json", 200, "application/json",
+                  R"({"players":[]})"},
+        RouteCase{"ChartJson", "/chart.json", 200, "application/json",
+                  R"({"players":[]})"},
+        RouteCase{"Overlay", "/overlay", 200, kHtml, "card for nobody"},
+        RouteCase{"OverlayOfAPlayer", "/overlay?steam_id=76561198000000001",
+                  200, kHtml, "card for one"},
+        RouteCase{"OverlayOtherParameterIgnored",
+                  "/overlay?size=2&steam_id=76561198000000001", 200, kHtml,
                   "card for one"},
         // The note only when asked for with note=1.
-        RouteCase{"/overlay?note=1", 200, kHtml, "noted card for nobody"},
-        RouteCase{"/overlay?note=0", 200, kHtml, "card for nobody"},
-        RouteCase{"/overlay?steam_id=76561198000000001&note=1", 200, kHtml,
+        RouteCase{"OverlayWithNote", "/overlay?note=1", 200, kHtml,
+                  "noted card for nobody"},
+        RouteCase{"OverlayNoteOtherValue", "/overlay?note=0", 200, kHtml,
+                  "card for nobody"},
+        RouteCase{"OverlayOfAPlayerWithNote",
+                  "/overlay?steam_id=76561198000000001&note=1", 200, kHtml,
                   "noted card for one"},
-        RouteCase{"/overlay?note=1&steam_id=76561198000000002", 404, kText,
+        RouteCase{"OverlayWithNoteOfAPlayerWithoutLog",
+                  "/overlay?note=1&steam_id=76561198000000002", 404, kText,
                   nullptr},
         // A player without a log, and steam_id values that are no Steam ID.
-        RouteCase{"/overlay?steam_id=76561198000000002", 404, kText, nullptr},
-        RouteCase{"/overlay?steam_id=", 400, kText, nullptr},
-        RouteCase{"/overlay?steam_id", 400, kText, nullptr},
-        RouteCase{"/overlay?steam_id=7656119800000000x", 400, kText, nullptr},
-        RouteCase{"/overlay?steam_id=-1", 400, kText, nullptr},
-        RouteCase{"/overlay?steam_id=18446744073709551616", 400, kText,
+        RouteCase{"OverlayOfAPlayerWithoutLog",
+                  "/overlay?steam_id=76561198000000002", 404, kText, nullptr},
+        RouteCase{"SteamIdEmpty", "/overlay?steam_id=", 400, kText, nullptr},
+        RouteCase{"SteamIdWithoutValue", "/overlay?steam_id", 400, kText,
                   nullptr},
-        RouteCase{"/overlay?steam_id=1&steam_id=1", 400, kText, nullptr},
+        RouteCase{"SteamIdNotDecimal", "/overlay?steam_id=7656119800000000x",
+                  400, kText, nullptr},
+        RouteCase{"SteamIdNegative", "/overlay?steam_id=-1", 400, kText,
+                  nullptr},
+        RouteCase{"SteamIdOver64Bits", "/overlay?steam_id=18446744073709551616",
+                  400, kText, nullptr},
+        RouteCase{"SteamIdTwice", "/overlay?steam_id=1&steam_id=1", 400, kText,
+                  nullptr},
         // Exact paths only: nothing is looked up as a file.
-        RouteCase{"/x", 404, kText, nullptr},
-        RouteCase{"/report.json/", 404, kText, nullptr},
-        RouteCase{"/../etc", 404, kText, nullptr},
-        RouteCase{"/..%2F..%2Fetc%2Fpasswd", 404, kText, nullptr},
-        RouteCase{"/report%2Ejson", 404, kText, nullptr},
-        RouteCase{"/REPORT.JSON", 404, kText, nullptr},
-        RouteCase{"//", 404, kText, nullptr},
-        RouteCase{"/overlay/", 404, kText, nullptr},
-        RouteCase{"/index.html", 404, kText, nullptr}));
+        RouteCase{"UnknownPath", "/x", 404, kText, nullptr},
+        RouteCase{"TrailingSlash", "/report.json/", 404, kText, nullptr},
+        RouteCase{"DotDot", "/../etc", 404, kText, nullptr},
+        RouteCase{"EncodedDotDot", "/..%2F..%2Fetc%2Fpasswd", 404, kText,
+                  nullptr},
+        RouteCase{"EncodedDot", "/report%2Ejson", 404, kText, nullptr},
+        RouteCase{"OtherCase", "/REPORT.JSON", 404, kText, nullptr},
+        RouteCase{"DoubleSlash", "//", 404, kText, nullptr},
+        RouteCase{"OverlayTrailingSlash", "/overlay/", 404, kText, nullptr},
+        RouteCase{"IndexFile", "/index.html", 404, kText, nullptr}));
 
 // The charts' points are asked for each second: with the tag of the points
 // held, the answer is 304 and carries nothing; any other tag, or none, gets

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "report_test_util.h"
 #include "support.h"
 
 namespace servetest {
@@ -124,6 +125,24 @@ std::vector<std::string> pageFilesNotServed(const std::string& page,
     }
   }
   return missing;
+}
+
+void writeLog(const std::string& rows) {
+  std::filesystem::create_directories(kLogFolder);
+  testsupport::writeFileBytes(kLogFile, reporttest::kHeader + rows);
+}
+
+std::string chartTagOf(const std::string& page) {
+  const std::string name = "data-chart-tag=\"";
+  const std::size_t start = page.find(name);
+  if (start == std::string::npos) return "";
+  const std::size_t from = start + name.size();
+  std::string tag = page.substr(from, page.find('"', from) - from);
+  for (std::size_t at = tag.find("&quot;"); at != std::string::npos;
+       at = tag.find("&quot;")) {
+    tag.replace(at, 6, "\"");
+  }
+  return tag;
 }
 
 bool waitUntil(const std::function<bool()>& done, std::chrono::seconds limit) {

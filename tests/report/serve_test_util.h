@@ -12,13 +12,14 @@
 #include <boost/beast/http.hpp>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "serve/serve.h"
+#include "serve/http_server.h"
 
 namespace servetest {
 
@@ -83,6 +84,21 @@ class Client {
 std::vector<std::string> pageFilesNotServed(const std::string& page,
                                             const std::string& uplotDir,
                                             const std::string& pageDir);
+
+// A player's log as the served figures find it in the folder "data" under
+// the current one, and a ranked win to write in it.
+inline const std::filesystem::path kLogFolder = "data";
+inline const std::filesystem::path kLogFile =
+    kLogFolder / "Vantrelo-Matches-76561198000000001.csv";
+inline constexpr const char* kRankedWin =
+    "1,0,2,1012,1,Ranked Doubles,11,1,1,450,4,2024-03-01 19:02:11,1\r\n";
+
+// kLogFile written whole, its folder made first: the header, then `rows`.
+void writeLog(const std::string& rows);
+
+// The tag of the charts' points a served page holds (its data-chart-tag,
+// unescaped); empty when it has none.
+std::string chartTagOf(const std::string& page);
 
 // Polls `done` every 20 ms until it holds or `limit` has passed.
 bool waitUntil(const std::function<bool()>& done,

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "report_test_util.h"
+#include "serve/console_stop.h"
 #include "support.h"
 #include "win_process.h"
 

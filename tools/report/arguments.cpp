@@ -12,8 +12,11 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <string>
 
+#include "figures/program.h"
 #include "read/find_logs.h"
 #include "read/log_time.h"
 #include "text/utf8.h"
@@ -48,8 +51,8 @@ void addFilters(CLI::App& app, Arguments& args) {
   app.add_option_function<std::string>(
          "--since",
          [&args](const std::string& text) {
-           args.filter.since = parseSince(text);
-           if (!args.filter.since) {
+           args.read.filter.since = parseSince(text);
+           if (!args.read.filter.since) {
              throw CLI::ValidationError(
                  "--since", "\"" + text +
                                 "\" is not a date as YYYY-MM-DD (or "
@@ -58,7 +61,7 @@ void addFilters(CLI::App& app, Arguments& args) {
          },
          "Only matches on or after DATE (YYYY-MM-DD[ HH:MM])")
       ->type_name("DATE");
-  app.add_option("--playlist", args.filter.playlists,
+  app.add_option("--playlist", args.read.filter.playlists,
                  "Only matches of this playlist, by title (any case) or id; "
                  "may be given more than once")
       ->type_name("NAME|ID")
@@ -140,10 +143,10 @@ std::variant<Arguments, int> parseArguments(int argc, const char* const* argv,
   app.add_option_function<std::int64_t>(
          "--gap",
          [&args](std::int64_t minutes) {
-           args.gap = std::chrono::minutes{minutes};
+           args.read.gap = std::chrono::minutes{minutes};
          },
-         "Minutes between matches that start a new session "
-         "(default 60, at most a week)")
+         "Minutes between matches that start a new session (default " +
+             std::to_string(kDefaultGap.count()) + ", at most a week)")
       ->type_name("MINUTES")
       ->check(CLI::Range(std::int64_t{1}, kMaxGapMinutes));
   addFilters(app, args);

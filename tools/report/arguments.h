@@ -2,7 +2,6 @@
 // the values the later steps take.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -10,7 +9,6 @@
 #include <vector>
 
 #include "figures/read_players.h"
-#include "read/filter.h"
 #include "serve/routes.h"
 
 namespace vantrelo::report {
@@ -18,8 +16,7 @@ namespace vantrelo::report {
 struct Arguments {
   std::vector<std::string> files;  // LOG arguments, UTF-8
   std::string dataDir;             // --data-dir, or empty
-  std::chrono::minutes gap{60};
-  Filter filter;      // --since and --playlist
+  ReadSettings read;  // --since, --playlist and --gap; no ratings kept
   std::string chart;  // --chart FILE.svg, or empty
   std::string html;   // --html FILE.html, or empty
   bool sessions = false;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "arguments.h"
+#include "figures/program.h"
 #include "figures/read_players.h"
 #include "outputs/chart.h"
 #include "outputs/format.h"
@@ -16,7 +17,7 @@
 #include "outputs/json_output.h"
 #include "outputs/text_output.h"
 #include "read/find_logs.h"
-#include "serve/live.h"
+#include "serve/serve_report.h"
 #include "text/utf8.h"
 
 namespace vantrelo::report {
@@ -52,8 +53,8 @@ std::vector<Player> playersOf(const Arguments& args) {
 std::vector<PlayerReport> collectAll(const std::vector<Player>& players,
                                      const Arguments& args, std::ostream& err) {
   ReadNotices notices(err, ReadNotices::Repeat::kEveryRead);
-  const ReadSettings settings{args.filter, args.gap,
-                              !args.chart.empty() || !args.html.empty()};
+  ReadSettings settings = args.read;
+  settings.keepRatings = !args.chart.empty() || !args.html.empty();
   std::vector<PlayerReport> reports;
   for (PlayerRead& read : readPlayers(players, settings, notices)) {
     if (read.report) {
@@ -70,7 +71,7 @@ ServeSettings serveSettings(const Arguments& args) {
   ServeSettings settings;
   settings.files = args.files;
   settings.dataDir = args.dataDir;
-  settings.read = {args.filter, args.gap, true};
+  settings.read = args.read;
   settings.port = args.port;
   return settings;
 }
@@ -98,7 +99,7 @@ void printText(const std::vector<PlayerReport>& reports, const Arguments& args,
   for (std::size_t i = 0; i < reports.size(); ++i) {
     out << (i > 0 ? "\n" : "") << "=== " << playerName(reports[i])
         << " ===\n\n";
-    out << (args.sessions ? sessionsText(reports[i].summary, args.gap)
+    out << (args.sessions ? sessionsText(reports[i].summary, args.read.gap)
                           : summaryText(reports[i].summary));
   }
   if (!args.html.empty()) {
@@ -116,10 +117,10 @@ void writeOutputs(const std::vector<PlayerReport>& reports,
   }
   const LocalTime now = localNow();
   if (!args.html.empty()) {
-    writeFile(args.html, reportHtml(reports, now, args.gap), "--html");
+    writeFile(args.html, reportHtml(reports, now, args.read.gap), "--html");
   }
   if (args.json) {
-    out << jsonText(playersJson(reports, args.gap, args.sessions, now));
+    out << jsonText(playersJson(reports, args.read.gap, args.sessions, now));
   } else {
     printText(reports, args, out);
   }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "figures/program.h"
+
 namespace vantrelo::report {
 
 namespace {
@@ -59,9 +61,11 @@ void ReadNotices::afterRead(const std::vector<PlayerReport>& reports,
   err_.flush();
 }
 
-void ReadNotices::unreadable(const std::string& why) {
+void ReadNotices::unreadable(const std::string& why) { say(why); }
+
+void ReadNotices::say(const std::string& line) {
   if (quiet_) return;
-  err_ << kProgram << ": " << why << std::endl;
+  err_ << kProgram << ": " << line << std::endl;
 }
 
 std::vector<PlayerRead> readPlayers(const std::vector<Player>& players,

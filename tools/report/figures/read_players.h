@@ -21,15 +21,12 @@
 
 namespace vantrelo::report {
 
-// What every line the report says on stderr starts with.
-inline constexpr const char* kProgram = "vantrelo-report";
-// The exit status for a log that cannot be used, no log found, an option
-// that is wrong or a port that cannot be had.
-inline constexpr int kUsageExit = 2;
+// Matches this far apart or more start a new session, unless --gap says.
+inline constexpr std::chrono::minutes kDefaultGap{60};
 
 struct ReadSettings {
-  Filter filter;
-  std::chrono::minutes gap{60};
+  Filter filter;  // --since and --playlist
+  std::chrono::minutes gap = kDefaultGap;
   bool keepRatings = false;  // for the chart and the page
 };
 
@@ -50,6 +47,8 @@ class ReadNotices {
                  const Filter& filter);
   // A log that cannot be read, `why` naming it.
   void unreadable(const std::string& why);
+  // Any other line for the player, after the program's name.
+  void say(const std::string& line);
 
  private:
   void problem(const Problem& problem);

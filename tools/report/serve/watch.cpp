@@ -3,11 +3,11 @@
 #include "serve/watch.h"
 
 #include <algorithm>
-#include <exception>
 #include <system_error>
 #include <utility>
 
 #include "read/find_logs.h"
+#include "serve/worker_loop.h"
 
 namespace vantrelo::report {
 
@@ -71,23 +71,21 @@ Watcher::Result Watcher::check() {
   }
   // The signature is taken before reading, so a change made during the
   // rebuild differs from it and brings another rebuild.
-  std::string why;
-  try {
-    if (rebuild_()) {
+  bool settled = false;
+  const std::optional<std::string> why =
+      failureOf([&] { settled = rebuild_(); });
+  if (!why) {
+    if (settled) {
       built_ = std::move(now);
     } else {
       built_.reset();
     }
     lastFailure_.reset();
     return Result::kRebuilt;
-  } catch (const std::exception& e) {
-    why = e.what();
-  } catch (...) {
-    why = "unknown error";
   }
   if (lastFailure_ != why) {
     lastFailure_ = why;
-    if (failed_) failed_(why);
+    if (failed_) failed_(*why);
   }
   return Result::kFailed;
 }

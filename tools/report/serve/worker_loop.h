@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <stop_token>
+#include <string>
 #include <thread>
 
 namespace vantrelo::report {
@@ -29,5 +31,10 @@ class WorkerLoop {
  private:
   std::jthread thread_;
 };
+
+// Runs `task` and gives what it threw, as one line ("unknown error" for
+// what is no std::exception), or nullopt when it ended well: nothing may
+// leave a task, since an exception on the loop's thread ends the program.
+std::optional<std::string> failureOf(const std::function<void()>& task);
 
 }  // namespace vantrelo::report

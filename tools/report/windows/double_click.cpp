@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "read/find_logs.h"
-#include "serve/live.h"
 #include "serve/routes.h"
+#include "serve/serve_report.h"
 #include "windows/launch.h"
 
 namespace vantrelo::report {

@@ -1,7 +1,7 @@
 // The --serve HTTP server over Boost.Beast: one io thread, one Connection
-// object per connection, every request checked (Host, method, body, path,
-// query) before the content is asked for anything.
-#include "serve/serve.h"
+// object per connection reading each request's header and sending the
+// answer the request rules give it.
+#include "serve/http_server.h"
 
 // Boost 1.74's Asio uses std::exchange without including <utility>.
 #include <utility>
@@ -11,16 +11,11 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <charconv>
 #include <csignal>
 #include <mutex>
-#include <string_view>
 
-#if defined(_WIN32)
-#include <windows.h>
-
-#include <condition_variable>
-#endif
+#include "serve/console_stop.h"
+#include "serve/requests.h"
 
 namespace vantrelo::report {
 
@@ -36,142 +31,6 @@ namespace {
 // and could lose the reply).
 constexpr std::chrono::seconds kDrainLimit{5};
 constexpr std::size_t kDrainBytes = std::size_t{1} << 20;
-
-using Request = http::request<http::empty_body>;
-
-struct Answer {
-  http::status status = http::status::ok;
-  std::string contentType = "text/plain; charset=utf-8";
-  std::string body;
-  bool allowHeader = false;  // "Allow: GET, HEAD", with 405
-  std::string etag;
-};
-
-Answer failure(http::status status, std::string body) {
-  Answer answer;
-  answer.status = status;
-  answer.body = std::move(body) + "\n";
-  return answer;
-}
-
-// DNS rebinding: a page from another site that resolves its own name to
-// the local address sends that name in Host, so only our own names pass.
-bool hostAllowed(const Request& request, std::uint16_t port) {
-  if (request.count(http::field::host) != 1) return false;
-  const beast::string_view host = request[http::field::host];
-  const std::string suffix = ":" + std::to_string(port);
-  return beast::iequals(host, std::string(kLocalAddress) + suffix) ||
-         beast::iequals(host, std::string(kLocalName) + suffix);
-}
-
-std::optional<std::uint64_t> steamIdOf(std::string_view text) {
-  std::uint64_t id = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, id);
-  if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
-  return id;
-}
-
-// The query parameters understood: each reads its value into the Query,
-// false for a value it does not take. What the 400 answer says when one is
-// refused.
-struct QueryParameter {
-  std::string_view name;
-  bool (*read)(std::string_view value, Query& query);
-};
-constexpr QueryParameter kQueryParameters[] = {
-    {"steam_id",
-     [](std::string_view value, Query& query) {
-       query.steamId = steamIdOf(value);
-       return query.steamId.has_value();
-     }},
-    // note=1 asks for the player's note on the overlay; any other value
-    // leaves it off.
-    {"note",
-     [](std::string_view value, Query& query) {
-       query.note = value == "1";
-       return true;
-     }},
-};
-constexpr std::string_view kBadQuery = "steam_id must be a Steam ID in decimal";
-
-// Parameters not listed are ignored; one listed given twice, without a
-// value or with a value it does not take is an error, never passed on.
-std::optional<Query> queryOf(std::string_view text) {
-  Query query;
-  bool seen[std::size(kQueryParameters)] = {};
-  while (!text.empty()) {
-    const std::size_t amp = text.find('&');
-    const std::string_view pair = text.substr(0, amp);
-    text = amp == std::string_view::npos ? "" : text.substr(amp + 1);
-    const std::size_t eq = pair.find('=');
-    for (std::size_t i = 0; i < std::size(kQueryParameters); ++i) {
-      if (pair.substr(0, eq) != kQueryParameters[i].name) continue;
-      if (seen[i] || eq == std::string_view::npos ||
-          !kQueryParameters[i].read(pair.substr(eq + 1), query)) {
-        return std::nullopt;
-      }
-      seen[i] = true;
-    }
-  }
-  return query;
-}
-
-bool hasBody(const http::request_parser<http::empty_body>& parser) {
-  return parser.chunked() || parser.content_length().value_or(0) > 0;
-}
-
-Answer contentAnswer(Route route, const Query& query, const Content& content,
-                     beast::string_view ifNoneMatch) {
-  std::optional<Reply> reply;
-  try {
-    reply = content.answer(route, query);
-  } catch (const std::exception&) {
-    return failure(http::status::internal_server_error, "Internal error");
-  }
-  if (!reply) return failure(http::status::not_found, "Not found");
-  Answer answer;
-  answer.etag = std::move(reply->etag);
-  if (!answer.etag.empty() && ifNoneMatch == answer.etag) {
-    answer.status = http::status::not_modified;
-    return answer;
-  }
-  answer.contentType = std::move(reply->contentType);
-  answer.body = std::move(reply->body);
-  return answer;
-}
-
-// The order matters: Host first, so a request from a rebinding page learns
-// nothing, not even which paths exist.
-Answer answerFor(const http::request_parser<http::empty_body>& parser,
-                 std::uint16_t port, const Content& content) {
-  const Request& request = parser.get();
-  if (!hostAllowed(request, port)) {
-    return failure(http::status::forbidden, "Forbidden");
-  }
-  if (request.method() != http::verb::get &&
-      request.method() != http::verb::head) {
-    Answer answer =
-        failure(http::status::method_not_allowed, "Method not allowed");
-    answer.allowHeader = true;
-    return answer;
-  }
-  if (hasBody(parser)) {
-    return failure(http::status::payload_too_large, "No request body allowed");
-  }
-  const std::string_view target(request.target().data(),
-                                request.target().size());
-  const std::size_t mark = target.find('?');
-  const std::optional<Route> route = routeAt(target.substr(0, mark));
-  if (!route) return failure(http::status::not_found, "Not found");
-  const std::optional<Query> query =
-      queryOf(mark == std::string_view::npos ? "" : target.substr(mark + 1));
-  if (!query) {
-    return failure(http::status::bad_request, std::string(kBadQuery));
-  }
-  return contentAnswer(*route, *query, content,
-                       request[http::field::if_none_match]);
-}
 
 template <class Body>
 void setHeaders(http::response<Body>& response, const Answer& answer,
@@ -239,7 +98,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
       return;
     }
     if (error) return;
-    const Request& request = parser_->get();
+    const auto& request = parser_->get();
     const std::shared_ptr<const Content> content = published_.get();
     Answer answer = answerFor(*parser_, port_, *content);
     // A body left unread cannot be skipped to find the next request.
@@ -308,54 +167,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
   ConnectionLimits limits_;
 };
 
-#if defined(_WIN32)
-// Closing the console window, logging off and shutting down reach a console
-// program only through a handler, which runs on a thread of its own.
-std::mutex consoleMutex;
-std::condition_variable consoleDone;
-asio::io_context* consoleServing = nullptr;
-
-BOOL WINAPI onConsoleEvent(DWORD event) {
-  std::unique_lock lock(consoleMutex);
-  if (consoleServing == nullptr) return FALSE;
-  consoleServing->stop();
-  if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT ||
-      event == CTRL_SHUTDOWN_EVENT) {
-    // The system ends the process when this returns: let run() end first.
-    consoleDone.wait_for(lock, std::chrono::seconds(4),
-                         [] { return consoleServing == nullptr; });
-  }
-  return TRUE;
-}
-
-// Stops `io` on console events while it lives.
-class ConsoleStop {
- public:
-  explicit ConsoleStop(asio::io_context* io) : active_(io != nullptr) {
-    if (!active_) return;
-    const std::lock_guard lock(consoleMutex);
-    consoleServing = io;
-    SetConsoleCtrlHandler(onConsoleEvent, TRUE);
-  }
-  ConsoleStop(const ConsoleStop&) = delete;
-  ConsoleStop& operator=(const ConsoleStop&) = delete;
-  ~ConsoleStop() {
-    if (!active_) return;
-    const std::lock_guard lock(consoleMutex);
-    consoleServing = nullptr;
-    SetConsoleCtrlHandler(onConsoleEvent, FALSE);
-    consoleDone.notify_all();
-  }
-
- private:
-  bool active_;
-};
-#else
-struct ConsoleStop {
-  explicit ConsoleStop(asio::io_context*) {}
-};
-#endif
-
 // A port another socket holds must fail here on every system: Windows would
 // let a socket share a port unless it asks for exclusive use, and Linux's
 // SO_REUSEADDR only lets it bind over connections left in TIME_WAIT (a
@@ -391,29 +202,6 @@ PortError::PortError(std::uint16_t port)
                          " is in use or reserved by another program; choose "
                          "another with --port"),
       port_(port) {}
-
-std::optional<Reply> Pages::answer(Route route, const Query& query) const {
-  const std::string type(routeInfo(route).contentType);
-  switch (route) {
-    case Route::kPage:
-      return Reply{type, page, {}};
-    case Route::kReportJson:
-      return Reply{type, json, {}};
-    case Route::kChartJson:
-      return Reply{type, chart, chartTag};
-    case Route::kOverlay: {
-      const auto& cards = query.note ? notedOverlays : overlays;
-      if (!query.steamId) {
-        return Reply{type, query.note ? notedOverlay : overlay, {}};
-      }
-      if (const auto found = cards.find(*query.steamId); found != cards.end()) {
-        return Reply{type, found->second, {}};
-      }
-      return std::nullopt;
-    }
-  }
-  return std::nullopt;
-}
 
 struct Server::Impl {
   Impl(std::shared_ptr<const Content> content,
@@ -487,11 +275,5 @@ void Server::run(Signals signals) {
 }
 
 void Server::stop() { impl_->io.stop(); }
-
-#if defined(_WIN32)
-bool stopOnConsoleEvent(unsigned long event) {
-  return onConsoleEvent(event) != FALSE;
-}
-#endif
 
 }  // namespace vantrelo::report

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "figures/read_players.h"
+#include "serve/http_server.h"
 #include "serve/routes.h"
-#include "serve/serve.h"
 
 namespace vantrelo::report {
 
@@ -53,8 +53,10 @@ int exitStatus(const ServeResult& result);
 
 // Serves until Ctrl+C, SIGTERM, SIGHUP or (on Windows) the console window
 // closing. Prints the address and what it watches on `out`; what reading
-// finds goes to `err`. Logs are read again on a thread of their own when
-// they change, so requests never wait for a read.
+// finds, and why figures stay as they were, goes to `err`. Logs are read
+// again on a thread of their own when they change, so requests never wait
+// for a read; the figures are rendered again then, and when a session
+// starts or stops being current, which no file shows.
 ServeResult serveReport(const ServeSettings& settings, std::ostream& out,
                         std::ostream& err, const ServeHooks& hooks = {});
 

@@ -1,0 +1,29 @@
+// Which of the rendered pages a route and its query are answered with.
+#include "serve/content.h"
+
+namespace vantrelo::report {
+
+std::optional<Reply> Pages::answer(Route route, const Query& query) const {
+  const std::string type(routeInfo(route).contentType);
+  switch (route) {
+    case Route::kPage:
+      return Reply{type, page, {}};
+    case Route::kReportJson:
+      return Reply{type, json, {}};
+    case Route::kChartJson:
+      return Reply{type, chart, chartTag};
+    case Route::kOverlay: {
+      const auto& cards = query.note ? notedOverlays : overlays;
+      if (!query.steamId) {
+        return Reply{type, query.note ? notedOverlay : overlay, {}};
+      }
+      if (const auto found = cards.find(*query.steamId); found != cards.end()) {
+        return Reply{type, found->second, {}};
+      }
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace vantrelo::report

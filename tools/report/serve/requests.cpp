@@ -1,0 +1,147 @@
+// The request rules over Beast's parsed header: exact paths from routes.h,
+// the query parameters listed here, and a content that fails answered 500.
+#include "serve/requests.h"
+
+#include <boost/beast/core/string.hpp>
+#include <boost/beast/http/message.hpp>
+#include <charconv>
+#include <exception>
+#include <optional>
+#include <string_view>
+
+namespace vantrelo::report {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+
+namespace {
+
+using Request = http::request<http::empty_body>;
+
+// DNS rebinding: a page from another site that resolves its own name to
+// the local address sends that name in Host, so only our own names pass.
+bool hostAllowed(const Request& request, std::uint16_t port) {
+  if (request.count(http::field::host) != 1) return false;
+  const beast::string_view host = request[http::field::host];
+  const std::string suffix = ":" + std::to_string(port);
+  return beast::iequals(host, std::string(kLocalAddress) + suffix) ||
+         beast::iequals(host, std::string(kLocalName) + suffix);
+}
+
+std::optional<std::uint64_t> steamIdOf(std::string_view text) {
+  std::uint64_t id = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, id);
+  if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+  return id;
+}
+
+// The query parameters understood: each reads its value into the Query,
+// false for a value it does not take. What the 400 answer says when one is
+// refused.
+struct QueryParameter {
+  std::string_view name;
+  bool (*read)(std::string_view value, Query& query);
+};
+constexpr QueryParameter kQueryParameters[] = {
+    {"steam_id",
+     [](std::string_view value, Query& query) {
+       query.steamId = steamIdOf(value);
+       return query.steamId.has_value();
+     }},
+    // note=1 asks for the player's note on the overlay; any other value
+    // leaves it off.
+    {"note",
+     [](std::string_view value, Query& query) {
+       query.note = value == "1";
+       return true;
+     }},
+};
+constexpr std::string_view kBadQuery = "steam_id must be a Steam ID in decimal";
+
+// Parameters not listed are ignored; one listed given twice, without a
+// value or with a value it does not take is an error, never passed on.
+std::optional<Query> queryOf(std::string_view text) {
+  Query query;
+  bool seen[std::size(kQueryParameters)] = {};
+  while (!text.empty()) {
+    const std::size_t amp = text.find('&');
+    const std::string_view pair = text.substr(0, amp);
+    text = amp == std::string_view::npos ? "" : text.substr(amp + 1);
+    const std::size_t eq = pair.find('=');
+    for (std::size_t i = 0; i < std::size(kQueryParameters); ++i) {
+      if (pair.substr(0, eq) != kQueryParameters[i].name) continue;
+      if (seen[i] || eq == std::string_view::npos ||
+          !kQueryParameters[i].read(pair.substr(eq + 1), query)) {
+        return std::nullopt;
+      }
+      seen[i] = true;
+    }
+  }
+  return query;
+}
+
+Answer contentAnswer(Route route, const Query& query, const Content& content,
+                     beast::string_view ifNoneMatch) {
+  std::optional<Reply> reply;
+  try {
+    reply = content.answer(route, query);
+  } catch (const std::exception&) {
+    return failure(http::status::internal_server_error, "Internal error");
+  }
+  if (!reply) return failure(http::status::not_found, "Not found");
+  Answer answer;
+  answer.etag = std::move(reply->etag);
+  if (!answer.etag.empty() && ifNoneMatch == answer.etag) {
+    answer.status = http::status::not_modified;
+    return answer;
+  }
+  answer.contentType = std::move(reply->contentType);
+  answer.body = std::move(reply->body);
+  return answer;
+}
+
+}  // namespace
+
+Answer failure(http::status status, std::string body) {
+  Answer answer;
+  answer.status = status;
+  answer.body = std::move(body) + "\n";
+  return answer;
+}
+
+bool hasBody(const RequestParser& parser) {
+  return parser.chunked() || parser.content_length().value_or(0) > 0;
+}
+
+Answer answerFor(const RequestParser& parser, std::uint16_t port,
+                 const Content& content) {
+  const Request& request = parser.get();
+  if (!hostAllowed(request, port)) {
+    return failure(http::status::forbidden, "Forbidden");
+  }
+  if (request.method() != http::verb::get &&
+      request.method() != http::verb::head) {
+    Answer answer =
+        failure(http::status::method_not_allowed, "Method not allowed");
+    answer.allowHeader = true;
+    return answer;
+  }
+  if (hasBody(parser)) {
+    return failure(http::status::payload_too_large, "No request body allowed");
+  }
+  const std::string_view target(request.target().data(),
+                                request.target().size());
+  const std::size_t mark = target.find('?');
+  const std::optional<Route> route = routeAt(target.substr(0, mark));
+  if (!route) return failure(http::status::not_found, "Not found");
+  const std::optional<Query> query =
+      queryOf(mark == std::string_view::npos ? "" : target.substr(mark + 1));
+  if (!query) {
+    return failure(http::status::bad_request, std::string(kBadQuery));
+  }
+  return contentAnswer(*route, *query, content,
+                       request[http::field::if_none_match]);
+}
+
+}  // namespace vantrelo::report

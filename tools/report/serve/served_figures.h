@@ -1,0 +1,58 @@
+// The figures --serve answers from, kept between reads of the logs: each
+// player's from the last read of their logs that worked, so a log held for
+// a moment (or caught mid-merge) costs nothing, and rendered as the page,
+// the JSON, the charts' points and the overlay cards at the time they are
+// shown, since whether a session is current depends on it.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "figures/read_players.h"
+#include "outputs/overlay.h"
+#include "serve/refresh.h"
+
+namespace vantrelo::report {
+
+class ServedFigures final : public LiveFigures {
+ public:
+  // The players of the logs named in `files` (UTF-8) and of the logs in
+  // `folders`; every rating kept, for the charts, whatever `settings` say.
+  // Until the first read, no player.
+  ServedFigures(std::vector<std::string> files,
+                std::vector<std::filesystem::path> folders,
+                ReadSettings settings, ReadNotices& notices);
+
+  // A log still unreadable at the next try, for the same reason, is named
+  // through the notices once and waited on no longer, until it has read
+  // again. Throws LogError when a log the player named cannot be read; what
+  // was read stays.
+  bool read(std::stop_token stop) override;
+  bool stale(LocalTime now) const override;
+  std::shared_ptr<const Pages> render(LocalTime now) override;
+
+ private:
+  bool stillFailing(const std::string& key, const std::string& why) const;
+  void keep(const std::vector<PlayerReport>& reports);
+  std::vector<bool> currentAt(LocalTime now) const;
+
+  std::vector<std::string> files_;
+  std::vector<std::filesystem::path> folders_;
+  ReadSettings settings_;
+  ReadNotices& notices_;
+  std::map<std::string, PlayerReport> lastRead_;
+  std::map<std::string, std::string> failing_;  // key: why, at the last read
+  std::set<std::string> named_;                 // failing and said so
+  std::vector<PlayerReport> reports_;
+  std::string chart_;
+  std::string chartTag_;
+  std::vector<CardSource> cards_;
+  std::vector<bool> current_;  // each card's session, when last rendered
+};
+
+}  // namespace vantrelo::report
