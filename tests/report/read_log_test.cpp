@@ -49,8 +49,7 @@ TEST(ReadLog, MissingFileAndDirectoryAreErrors) {
   for (const char* name : {"absent.csv", "."}) {
     Player player;
     player.sources.push_back({name, name, std::nullopt, {}, name});
-    EXPECT_THROW(collect(player, {}, minutes{60}, false, nullptr), LogError)
-        << name;
+    EXPECT_THROW(collect(player, {}, nullptr), LogError) << name;
   }
 }
 

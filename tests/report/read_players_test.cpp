@@ -184,9 +184,9 @@ TEST_F(ReadPlayers, AReadAskedToStopStopsEarly) {
   };
   const auto players = vantrelo::report::findPlayers(logOf(1).parent_path());
   ASSERT_EQ(players.size(), 1u);
-  EXPECT_THROW(vantrelo::report::collect(players[0], {}, std::chrono::hours{1},
-                                         true, sink, stop.get_token()),
-               vantrelo::report::ReadStopped);
+  EXPECT_THROW(
+      vantrelo::report::collect(players[0], {}, sink, stop.get_token()),
+      vantrelo::report::ReadStopped);
   EXPECT_EQ(skipped, std::vector<std::uint64_t>{2});
 }
 

@@ -34,7 +34,7 @@ Read readLogs(const std::vector<std::string>& logs,
   }
   Read read;
   read.report = vantrelo::report::collect(
-      player, filter, gap, true,
+      player, {.filter = filter, .gap = gap, .keepRatings = true},
       [&](const vantrelo::report::Problem& p) { read.problems.push_back(p); });
   return read;
 }

@@ -55,6 +55,7 @@ std::vector<PlayerReport> collectAll(const std::vector<Player>& players,
   ReadNotices notices(err, ReadNotices::Repeat::kEveryRead);
   ReadSettings settings = args.read;
   settings.keepRatings = !args.chart.empty() || !args.html.empty();
+  settings.views = !args.html.empty();
   std::vector<PlayerReport> reports;
   for (PlayerRead& read : readPlayers(players, settings, notices)) {
     if (read.report) {

@@ -85,8 +85,7 @@ std::unique_ptr<std::istream> openSource(const LogSource& source) {
 
 }  // namespace
 
-PlayerReport collect(const Player& player, const Filter& filter,
-                     std::chrono::minutes gap, bool keepRatings,
+PlayerReport collect(const Player& player, const ReadSettings& settings,
                      const ProblemSink& problems, std::stop_token stop) {
   PlayerReport report;
   report.steamId = player.steamId;
@@ -96,8 +95,10 @@ PlayerReport collect(const Player& player, const Filter& filter,
     readers.emplace_back(openSource(source), source.name, problems);
   }
   MergedLogs logs(std::move(readers));
-  MatchFilter matchFilter(filter);
-  SummaryBuilder builder(gap, keepRatings);
+  MatchFilter matchFilter(settings.filter);
+  SummaryBuilder builder(settings.gap, settings.keepRatings);
+  std::optional<ViewsBuilder> views;
+  if (settings.views) views.emplace(settings.gap);
   Match match;
   // Looked at every few thousand matches: a thousandth of the read's time.
   constexpr std::uint32_t kStopCheckEvery = 4096;
@@ -109,12 +110,15 @@ PlayerReport collect(const Player& player, const Filter& filter,
     }
     if (matchFilter.keep(match)) {
       builder.add(match);
+      if (views) views->add(match);
     } else if (matchFilter.onlyEarlier(match)) {
       builder.addEarlier(match);
+      if (views) views->addEarlier(match);
     }
   }
   report.unmatched = matchFilter.unmatched();
   report.summary = builder.finish(logs.skippedRows());
+  if (views) report.views = views->finish(report.summary, logs.skippedRows());
   return report;
 }
 

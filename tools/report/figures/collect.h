@@ -11,16 +11,29 @@
 #include <vector>
 
 #include "figures/summary.h"
+#include "figures/views.h"
 #include "read/filter.h"
 #include "read/find_logs.h"
 #include "read/read_log.h"
 
 namespace vantrelo::report {
 
+// Matches this far apart or more start a new session, unless --gap says.
+inline constexpr std::chrono::minutes kDefaultGap{60};
+
+struct ReadSettings {
+  Filter filter;  // --since and --playlist
+  std::chrono::minutes gap = kDefaultGap;
+  bool keepRatings = false;  // for the chart and the page
+  bool views = false;        // each playlist's figures too, for the page
+};
+
 struct PlayerReport {
   std::optional<std::uint64_t> steamId;
   std::vector<std::string> files;  // the logs' names
   Summary summary;
+  // When asked for: each playlist's figures as --playlist gives them.
+  std::vector<PlaylistView> views;
   std::vector<std::string> unmatched;  // --playlist values with no match
 };
 
@@ -31,10 +44,9 @@ class ReadStopped : public std::runtime_error {
   ReadStopped() : std::runtime_error("reading stopped") {}
 };
 
-// Opens every log of the player first, then reads them. `keepRatings` keeps
-// each rating read, for the chart. Throws LogError, and ReadStopped.
-PlayerReport collect(const Player& player, const Filter& filter,
-                     std::chrono::minutes gap, bool keepRatings,
+// Opens every log of the player first, then reads them in one pass. Throws
+// LogError, and ReadStopped.
+PlayerReport collect(const Player& player, const ReadSettings& settings,
                      const ProblemSink& problems, std::stop_token stop = {});
 
 // The --playlist values that matched nothing in any player's logs.

@@ -76,9 +76,7 @@ std::vector<PlayerRead> readPlayers(const std::vector<Player>& players,
   std::vector<PlayerReport> unmatched;  // only what the notices need
   for (const Player& player : players) {
     try {
-      read.push_back({collect(player, settings.filter, settings.gap,
-                              settings.keepRatings, notices.sink(), stop),
-                      {}});
+      read.push_back({collect(player, settings, notices.sink(), stop), {}});
       unmatched.emplace_back().unmatched = read.back().report->unmatched;
     } catch (const LogError& e) {
       if (namedByPlayer(player)) throw;

@@ -21,15 +21,6 @@
 
 namespace vantrelo::report {
 
-// Matches this far apart or more start a new session, unless --gap says.
-inline constexpr std::chrono::minutes kDefaultGap{60};
-
-struct ReadSettings {
-  Filter filter;  // --since and --playlist
-  std::chrono::minutes gap = kDefaultGap;
-  bool keepRatings = false;  // for the chart and the page
-};
-
 // What reading says on `err`: skipped rows (the first few of each file, then
 // how many more), logs read without their header, logs that cannot be read,
 // and playlists nothing matched.

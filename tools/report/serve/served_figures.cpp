@@ -41,6 +41,7 @@ ServedFigures::ServedFigures(std::vector<std::string> files,
       settings_(std::move(settings)),
       notices_(notices) {
   settings_.keepRatings = true;
+  settings_.views = true;
   keep({});
 }
 
