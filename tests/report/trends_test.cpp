@@ -248,14 +248,15 @@ TEST(ChangeTest, AFlatRunningSumIsKZero) {
   EXPECT_EQ(test->split.match, 31u);
 }
 
-// With values up to near 2^31 over 200,000 matches, n·(x₁ + … + xₖ) passes
-// 2^63; K does not depend on the values' scale, so the large ones must
-// split where the small ones do, with the same K.
+// Values up to 2·10⁹ over 200,000 matches, stepping up by 1.8·10⁹ after
+// match 80,000: D itself passes 2^63. K does not depend on the values'
+// scale, so the large ones must split where the small ones do, with the
+// same K.
 TEST(ChangeTest, ValuesTooLargeForExactSumsSplitLikeSmallOnes) {
   Column small, large;
   for (std::size_t i = 0; i < 200'000; ++i) {
     const auto value =
-        static_cast<std::int32_t>(2 * (i % 7) + (i >= 80'000 ? 9 : 0));
+        static_cast<std::int32_t>(i % 3 + (i >= 80'000 ? 18 : 0));
     small.push_back(value);
     large.push_back(value * 100'000'000);
   }

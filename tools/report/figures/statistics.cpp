@@ -36,7 +36,13 @@ Interval tInterval(double mean, double sd, std::uint64_t n) {
     constexpr double kInfinity = std::numeric_limits<double>::infinity();
     return {-kInfinity, kInfinity};
   }
-  const boost::math::students_t distribution(static_cast<double>(n - 1));
+  // Worked out in double rather than promoted to long double: as exact for
+  // an interval's ends, and thirty times quicker, which counts at a quantile
+  // for each block of each stat.
+  using InDouble = boost::math::policies::policy<
+      boost::math::policies::promote_double<false>>;
+  const boost::math::students_t_distribution<double, InDouble> distribution(
+      static_cast<double>(n - 1));
   const double t = boost::math::quantile(distribution, 0.975);
   const double half = t * sd / std::sqrt(static_cast<double>(n));
   return {mean - half, mean + half};

@@ -32,6 +32,13 @@ std::int64_t sumOf(std::span<const std::int32_t> values) {
   return std::accumulate(values.begin(), values.end(), std::int64_t{0});
 }
 
+// Σ (x − mean)².
+double squaredDeviations(std::span<const std::int32_t> x, double mean) {
+  double squares = 0;
+  for (const std::int32_t value : x) squares += (value - mean) * (value - mean);
+  return squares;
+}
+
 TrendLevel levelOf(std::span<const std::int32_t> values, TrendKind kind) {
   const std::size_t m = values.size();
   const std::int64_t sum = sumOf(values);
@@ -40,10 +47,7 @@ TrendLevel levelOf(std::span<const std::int32_t> values, TrendKind kind) {
   if (kind == TrendKind::kBinary) {
     interval = wilson(static_cast<std::uint64_t>(sum), m);
   } else {
-    double squares = 0;
-    for (const std::int32_t value : values) {
-      squares += (value - mean) * (value - mean);
-    }
+    const double squares = squaredDeviations(values, mean);
     const double sd =
         m > 1 ? std::sqrt(squares / static_cast<double>(m - 1)) : 0.0;
     interval = tInterval(mean, sd, m);
@@ -51,10 +55,33 @@ TrendLevel levelOf(std::span<const std::int32_t> values, TrendKind kind) {
   return {m, mean, interval.low, interval.high};
 }
 
+// A stat's values, with their sum and the least and greatest of them.
+struct Series {
+  std::span<const std::int32_t> x;
+  TrendKind kind;
+  std::int64_t sum = 0;
+  std::int32_t low = std::numeric_limits<std::int32_t>::max();
+  std::int32_t high = std::numeric_limits<std::int32_t>::min();
+
+  // All three in one pass: a long view's columns are read as few times as
+  // can be.
+  Series(std::span<const std::int32_t> values, TrendKind kindOf)
+      : x(values), kind(kindOf) {
+    for (const std::int32_t value : x) {
+      sum += value;
+      low = std::min(low, value);
+      high = std::max(high, value);
+    }
+  }
+
+  TrendLevel level(std::size_t begin, std::size_t size) const {
+    return levelOf(x.subspan(begin, size), kind);
+  }
+};
+
 std::vector<TrendBlock> blocksOf(const TrendInput& input,
-                                 std::span<const std::int32_t> column,
-                                 TrendKind kind) {
-  const std::size_t n = column.size();
+                                 const Series& series) {
+  const std::size_t n = series.x.size();
   const std::size_t count = std::min(kMaxBlocks, n / kBlockMatches);
   const std::span<const std::optional<LocalTime>> times(input.times);
   const auto timed = [](const std::optional<LocalTime>& time) {
@@ -70,7 +97,7 @@ std::vector<TrendBlock> blocksOf(const TrendInput& input,
     const auto last =
         std::ranges::find_if(blockTimes | std::views::reverse, timed);
     blocks.push_back(
-        {levelOf(column.subspan(begin, size), kind),
+        {series.level(begin, size),
          first == blockTimes.end() ? std::nullopt : *first,
          last == std::ranges::rend(blockTimes) ? std::nullopt : *last});
     begin += size;
@@ -80,9 +107,7 @@ std::vector<TrendBlock> blocksOf(const TrendInput& input,
 
 // The standard deviation of the values, divisor n.
 double deviation(std::span<const std::int32_t> x, double mean) {
-  double squares = 0;
-  for (const std::int32_t value : x) squares += (value - mean) * (value - mean);
-  return std::sqrt(squares / static_cast<double>(x.size()));
+  return std::sqrt(squaredDeviations(x, mean) / static_cast<double>(x.size()));
 }
 
 // The spread of the sessions' sums about what the mean would make them, per
@@ -111,19 +136,22 @@ struct Deviation {
   double d = 0;
 };
 
-// Dₖ over the values less their least `low`, which leaves every Dₖ as it
-// is and every product below from 0 to n²·(max − min).
+// Dₖ over the values less their least, which leaves every Dₖ as it is and
+// every product below from 0 to n²·(max − min).
 template <typename Wide>
-Deviation scanDeviations(std::span<const std::int32_t> x, std::int32_t low) {
+Deviation scanDeviations(const Series& series) {
+  const std::span<const std::int32_t> x = series.x;
   const Wide n = static_cast<Wide>(x.size());
-  Wide sum = 0;
-  for (const std::int32_t value : x) sum += static_cast<Wide>(value) - low;
+  const Wide low = static_cast<Wide>(series.low);
+  const Wide sum = static_cast<Wide>(series.sum) - n * low;
   Wide prefix = 0;
+  for (std::size_t k = 1; k < kSideMatches; ++k) {
+    prefix += static_cast<Wide>(x[k - 1]) - low;
+  }
   Wide best = -1;
   std::size_t bestK = 0;
-  for (std::size_t k = 1; k + kSideMatches <= x.size(); ++k) {
+  for (std::size_t k = kSideMatches; k + kSideMatches <= x.size(); ++k) {
     prefix += static_cast<Wide>(x[k - 1]) - low;
-    if (k < kSideMatches) continue;
     Wide d = n * prefix - static_cast<Wide>(k) * sum;
     if (d < 0) d = -d;
     if (d > best) {  // strictly: a tie keeps the earlier k
@@ -137,33 +165,30 @@ Deviation scanDeviations(std::span<const std::int32_t> x, std::int32_t low) {
 // 64-bit integers hold every Dₖ exactly for any game's values; values so
 // spread that n²·(max − min) passes 2^63 take the long double, rounded
 // past its 64 bits.
-Deviation largestDeviation(std::span<const std::int32_t> x, std::int32_t low,
-                           std::int32_t high) {
-  const std::int64_t range = std::int64_t{high} - low;
-  const auto n = static_cast<std::int64_t>(x.size());
+Deviation largestDeviation(const Series& series) {
+  const std::int64_t range = std::int64_t{series.high} - series.low;
+  const auto n = static_cast<std::int64_t>(series.x.size());
   if (range <= std::numeric_limits<std::int64_t>::max() / n / n) {
-    return scanDeviations<std::int64_t>(x, low);
+    return scanDeviations<std::int64_t>(series);
   }
-  return scanDeviations<long double>(x, low);
+  return scanDeviations<long double>(series);
 }
 
-std::optional<TrendTest> testOf(const TrendInput& input,
-                                std::span<const std::int32_t> x,
-                                TrendKind kind) {
-  const auto [low, high] = std::ranges::minmax(x);
-  if (low == high) return std::nullopt;  // σ = 0: nothing to weigh against
-  const std::int64_t sum = sumOf(x);
+std::optional<TrendTest> testOf(const TrendInput& input, const Series& series) {
+  // σ = 0: nothing to weigh a change against.
+  if (series.low == series.high) return std::nullopt;
+  const std::span<const std::int32_t> x = series.x;
   const double n = static_cast<double>(x.size());
-  const double mean = static_cast<double>(sum) / n;
+  const double mean = static_cast<double>(series.sum) / n;
   const double spread = std::max(
       deviation(x, mean), sessionDeviation(input.sessionStarts, x, mean));
-  const Deviation largest = largestDeviation(x, low, high);
+  const Deviation largest = largestDeviation(series);
   TrendTest test;
   test.statistic = largest.d / (n * spread * std::sqrt(n));
   test.p = kolmogorovTail(test.statistic);
   test.split = {largest.k + 1, input.times[largest.k]};
-  test.before = levelOf(x.first(largest.k), kind);
-  test.after = levelOf(x.subspan(largest.k), kind);
+  test.before = series.level(0, largest.k);
+  test.after = series.level(largest.k, x.size() - largest.k);
   return test;
 }
 
@@ -199,9 +224,9 @@ std::optional<std::vector<StatTrend>> computeTrends(
   std::vector<StatTrend> trends;
   std::size_t tested = 0;
   for (std::size_t i = 0; i < stats.size(); ++i) {
-    const std::span<const std::int32_t> column(input.columns[i]);
-    trends.push_back({stats[i].key, blocksOf(input, column, stats[i].kind),
-                      testOf(input, column, stats[i].kind)});
+    const Series series(input.columns[i], stats[i].kind);
+    trends.push_back(
+        {stats[i].key, blocksOf(input, series), testOf(input, series)});
     if (trends.back().test) ++tested;
   }
   // Each view's stats share its 1%, so a view of many stats claims no more
