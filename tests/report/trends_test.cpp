@@ -143,12 +143,18 @@ TEST(TrendView, HasTrendsFromAHundredMatches) {
 }
 
 TEST(TrendView, RefusesColumnsThatDoNotMatchTheStats) {
+  const std::vector<TrendStat> two = {kSaves, kMvp};
   TrendInput input = viewOf({Column(100, 1), Column(100, 0)});
   const std::vector<TrendStat> one = {kSaves};
   EXPECT_THROW(computeTrends(input, one), std::invalid_argument);
-  input.columns[1].pop_back();
-  const std::vector<TrendStat> two = {kSaves, kMvp};
+  input.columns[1].push_back(0);
   EXPECT_THROW(computeTrends(input, two), std::invalid_argument);
+  input.columns[1].resize(99);
+  EXPECT_THROW(computeTrends(input, two), std::invalid_argument);
+  // A match is added with a value for each stat the view began with.
+  const std::vector<std::int32_t> three = {1, 0, 0};
+  EXPECT_THROW(input.add(day(100), false, three), std::invalid_argument);
+  EXPECT_THROW(input.add(day(100), false, Column{1}), std::invalid_argument);
 }
 
 // Won the first 40, lost 20, won the last 40: Dₖ = |100·(x₁ + … + xₖ) − 80k|
