@@ -33,15 +33,6 @@ import json
 import math
 import sys
 
-Z = 1.959964
-
-def wilson(wins, n):
-    p = wins / n
-    z2 = Z * Z
-    centre = (p + z2 / (2 * n)) / (1 + z2 / n)
-    half = Z / (1 + z2 / n) * math.sqrt(p * (1 - p) / n + z2 / (4 * n * n))
-    return [max(0.0, centre - half), min(1.0, centre + half)]
-
 def t_within(t, df):
     # P(|T| < t) on df degrees of freedom.
     theta = math.atan(t / math.sqrt(df))
@@ -65,6 +56,13 @@ def t_quantile(df):
         mid = (low + high) / 2
         low, high = (mid, high) if t_within(mid, df) < 0.95 else (low, mid)
     return (low + high) / 2
+
+def wilson(wins, n):
+    # The rates p with (wins/n - p)² = Z² p (1 - p) / n: a quadratic's roots.
+    Z = 1.959964
+    a, b = n + Z * Z, 2 * wins + Z * Z
+    root = Z * math.sqrt(Z * Z + 4 * wins * (n - wins) / n)
+    return [max(0.0, (b - root) / (2 * a)), min(1.0, (b + root) / (2 * a))]
 
 def level(values, kind):
     m = len(values)
@@ -131,15 +129,17 @@ for a in answers:
 json.dump(answers, sys.stdout)
 )";
 
-json askPython(const json& request) {
-  std::ofstream("request.json") << request.dump();
+// Python's answer, read back from the file it writes.
+json pythonAnswer(const json& request) {
   std::ofstream("trends.py") << kPythonScript;
+  std::ofstream("trends.json") << request.dump();
+  std::string command = "false";
 #ifdef PYTHON3_PATH
-  const std::string command = std::string("'") + PYTHON3_PATH +
-                              "' trends.py request.json > answer.json";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  command = std::string("'") + PYTHON3_PATH +
+            "' trends.py trends.json > trends-answer.json";
 #endif
-  return json::parse(testsupport::readFileBytes("answer.json"));
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return json::parse(testsupport::readFileBytes("trends-answer.json"));
 }
 
 const std::vector<TrendStat> kStats = {
@@ -212,7 +212,7 @@ TEST(TrendsAgainstPythonMath, EveryFigureOfAPlantedStep) {
     request["kinds"].push_back(stat.kind == TrendKind::kBinary ? "binary"
                                                                : "count");
   }
-  const json answer = askPython(request);
+  const json answer = pythonAnswer(request);
   const auto ours = computeTrends(input, kStats);
   ASSERT_TRUE(ours.has_value());
   ASSERT_EQ(answer.size(), kStats.size());
