@@ -29,7 +29,8 @@ struct TrendStat {
 
 // A view's matches in the order played: each one's time (none when its row
 // has none), where its sessions start, and a column of values per stat.
-// 32-bit columns keep a long history small: 32 bytes a match for 8 stats.
+// 32-bit columns keep a long history small: 32 bytes a match for 8 stats,
+// and 16 for its time.
 struct TrendInput {
   std::vector<std::optional<LocalTime>> times;
   // The index of each session's first match, ascending; matches before the
@@ -81,7 +82,9 @@ struct StatTrend {
 };
 
 // Each stat's trend in the list's order; none for a view of fewer than
-// kTrendMinMatches matches. The input holds a column per stat listed.
+// kTrendMinMatches matches. The input must hold a column per stat listed and
+// a value per match in each (std::invalid_argument if not). The trends name
+// their stats by the list's keys, which must outlive them.
 std::optional<std::vector<StatTrend>> computeTrends(
     const TrendInput& input, std::span<const TrendStat> stats);
 
