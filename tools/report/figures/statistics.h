@@ -1,6 +1,7 @@
-// The statistics the win-rate tables rest on, apart from what the tables
-// mean: Wilson's interval of a win rate, Pearson's chi-square test of win
-// rates across groups, and the critical values a test is weighed against.
+// The statistics the win-rate tables and the trends rest on, apart from what
+// they mean: Wilson's interval of a win rate, Student's t interval of a mean,
+// Pearson's chi-square test of win rates across groups and the critical
+// values a test is weighed against, and Kolmogorov's distribution.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,12 @@ struct Interval {
 // correction; with n = 0 nothing is known, so 0 to 1.
 Interval wilson(std::uint64_t wins, std::uint64_t n);
 
+// The 95% interval of the mean of n values whose sample standard deviation
+// (divisor n - 1) is `sd`: mean ± t·sd/√n, t Student's 0.975 quantile on
+// n - 1 degrees of freedom. Not clamped, so a count's may reach below 0.
+// With fewer than two values the spread is unknown: -inf to +inf.
+Interval tInterval(double mean, double sd, std::uint64_t n);
+
 struct ChiSquare {
   double chi2 = 0;
   int df = 0;  // 0: no test was possible
@@ -37,5 +44,10 @@ ChiSquare chiSquare(std::span<const WinCount> groups);
 // The upper `level` point of chi-square with `df` degrees of freedom: the
 // value a test reaches by chance alone with probability `level`.
 double criticalChiSquare(int df, double level);
+
+// Kolmogorov's distribution's upper tail: the probability that the largest
+// absolute deviation of a Brownian bridge exceeds k. 1 for k < 0.2, where it
+// differs from 1 by less than 1e-12.
+double kolmogorovTail(double k);
 
 }  // namespace vantrelo::report

@@ -1,0 +1,65 @@
+// The trends' two distributions against published values: Student's t
+// interval of a mean, and Kolmogorov's tail, which is summed here by hand.
+#include "figures/statistics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+using namespace vantrelo::report;
+
+struct TCase {
+  std::uint64_t n;
+  double t;  // Student's 0.975 quantile on n - 1 degrees, from a table
+};
+
+TEST(TInterval, SpansTheTablesQuantileOfStandardErrors) {
+  for (const TCase& c :
+       {TCase{2, 12.706205}, TCase{4, 3.182446}, TCase{30, 2.045230},
+        TCase{34, 2.034515}, TCase{500, 1.964729}}) {
+    const double mean = 1.7;
+    const double sd = 1.3;
+    const double half = c.t * sd / std::sqrt(static_cast<double>(c.n));
+    const Interval interval = tInterval(mean, sd, c.n);
+    EXPECT_NEAR(interval.low, mean - half, 1e-6 * half) << "n " << c.n;
+    EXPECT_NEAR(interval.high, mean + half, 1e-6 * half) << "n " << c.n;
+  }
+}
+
+TEST(TInterval, ReachesBelowZeroAndIsUnboundedWithoutASpread) {
+  // A count's mean near 0 keeps its whole interval: it is not clamped.
+  EXPECT_LT(tInterval(0.1, 1.0, 30).low, 0);
+  const Interval one = tInterval(3, 0, 1);
+  EXPECT_TRUE(std::isinf(one.low) && one.low < 0);
+  EXPECT_TRUE(std::isinf(one.high) && one.high > 0);
+}
+
+struct TailCase {
+  double k;
+  double p;
+  double tolerance;  // half the last digit of the published value
+};
+
+TEST(KolmogorovTail, MatchesPublishedCriticalValues) {
+  for (const TailCase& c :
+       {TailCase{1.0, 0.2700, 5e-5}, TailCase{1.3581, 0.0500, 5e-5},
+        TailCase{1.6276, 0.0100, 5e-5}, TailCase{1.92, 0.00126, 5e-6}}) {
+    EXPECT_NEAR(kolmogorovTail(c.k), c.p, c.tolerance) << "K " << c.k;
+  }
+}
+
+TEST(KolmogorovTail, IsOneForSmallStatisticsAndFallsToZero) {
+  EXPECT_EQ(kolmogorovTail(0), 1);
+  EXPECT_EQ(kolmogorovTail(0.19), 1);
+  // At 0.2 the series itself is within 1e-12 of 1, and never above it.
+  EXPECT_NEAR(kolmogorovTail(0.2), 1, 1e-12);
+  EXPECT_LE(kolmogorovTail(0.2), 1);
+  // Far out, the first term alone: 2·exp(-2·5²).
+  EXPECT_NEAR(kolmogorovTail(5), 2 * std::exp(-50.0), 1e-30);
+  EXPECT_GE(kolmogorovTail(40), 0);
+}
+
+}  // namespace

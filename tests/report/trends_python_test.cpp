@@ -1,0 +1,248 @@
+// The trends beside an independent computation with Python's math module,
+// on a generated history with a step planted in one stat and none in the
+// others: every block, test, split and level of every stat.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "figures/trends.h"
+#include "support.h"
+
+namespace {
+
+using namespace vantrelo::report;
+using nlohmann::json;
+
+// Takes "times" (seconds or null), "starts" (each session's first match),
+// "kinds" ("binary" or "count" per stat) and "columns"; answers per stat
+// its blocks [matches, first, last, mean, low, high] and its test [K, p,
+// changed, split match, split time, before, after] or null. Student's t by
+// its closed form for whole degrees, found by bisection; Kolmogorov's
+// distribution by its other series, in exp(-(2j-1)²π²/(8K²)).
+const char* const kPythonScript = R"(import itertools
+import json
+import math
+import sys
+
+def t_within(t, df):
+    # P(|T| < t) on df degrees of freedom.
+    theta = math.atan(t / math.sqrt(df))
+    c2 = math.cos(theta) ** 2
+    total = 0.0
+    if df % 2 == 1:
+        term = math.cos(theta)
+        for k in range(1, (df - 1) // 2 + 1):
+            total += term
+            term *= c2 * (2 * k) / (2 * k + 1)
+        return 2 / math.pi * (theta + math.sin(theta) * total)
+    term = 1.0
+    for k in range(1, df // 2 + 1):
+        total += term
+        term *= c2 * (2 * k - 1) / (2 * k)
+    return math.sin(theta) * total
+
+def t_quantile(df):
+    low, high = 0.0, 20.0
+    for _ in range(100):
+        mid = (low + high) / 2
+        low, high = (mid, high) if t_within(mid, df) < 0.95 else (low, mid)
+    return (low + high) / 2
+
+def wilson(wins, n):
+    # The rates p with (wins/n - p)² = Z² p (1 - p) / n: a quadratic's roots.
+    Z = 1.959964
+    a, b = n + Z * Z, 2 * wins + Z * Z
+    root = Z * math.sqrt(Z * Z + 4 * wins * (n - wins) / n)
+    return [max(0.0, (b - root) / (2 * a)), min(1.0, (b + root) / (2 * a))]
+
+def level(values, kind):
+    m = len(values)
+    mean = sum(values) / m
+    if kind == "binary":
+        low, high = wilson(sum(values), m)
+    else:
+        s = math.sqrt(sum((v - mean) ** 2 for v in values) / (m - 1))
+        half = t_quantile(m - 1) * s / math.sqrt(m)
+        low, high = mean - half, mean + half
+    return [m, mean, low, high]
+
+def blocks(x, times, kind):
+    n = len(x)
+    count = min(20, n // 30)
+    out, begin = [], 0
+    for b in range(count):
+        size = n // count + (1 if b < n % count else 0)
+        timed = [t for t in times[begin:begin + size] if t is not None]
+        first = timed[0] if timed else None
+        last = timed[-1] if timed else None
+        out.append([size, first, last] + level(x[begin:begin + size], kind)[1:])
+        begin += size
+    return out
+
+def kolmogorov(k):
+    if k < 0.2:
+        return 1.0
+    below = math.sqrt(2 * math.pi) / k * sum(
+        math.exp(-(2 * j - 1) ** 2 * math.pi ** 2 / (8 * k * k))
+        for j in range(1, 200))
+    return min(1.0, max(0.0, 1 - below))
+
+def test(x, times, starts, kind):
+    n = len(x)
+    if min(x) == max(x):
+        return None
+    total = sum(x)
+    mean = total / n
+    sigma = math.sqrt(sum((v - mean) ** 2 for v in x) / n)
+    bounds = sorted(set([0] + starts + [n]))
+    sessions = sum((sum(x[a:b]) - (b - a) * mean) ** 2
+                   for a, b in zip(bounds, bounds[1:]))
+    sigma_c = math.sqrt(sessions / n)
+    best, split = -1, 0
+    prefix = [0] + list(itertools.accumulate(x))
+    for k in range(30, n - 29):
+        d = abs(n * prefix[k] - k * total)
+        if d > best:
+            best, split = d, k
+    k_stat = best / (n * max(sigma, sigma_c) * math.sqrt(n))
+    return [k_stat, kolmogorov(k_stat), False, split + 1, times[split],
+            level(x[:split], kind), level(x[split:], kind)]
+
+request = json.load(open(sys.argv[1]))
+answers = []
+for kind, x in zip(request["kinds"], request["columns"]):
+    answers.append({"blocks": blocks(x, request["times"], kind),
+                    "test": test(x, request["times"], request["starts"], kind)})
+tested = sum(1 for a in answers if a["test"] is not None)
+for a in answers:
+    if a["test"] is not None:
+        a["test"][2] = a["test"][1] < 0.01 / tested
+json.dump(answers, sys.stdout)
+)";
+
+// Python's answer, read back from the file it writes.
+json pythonAnswer(const json& request) {
+  std::ofstream("trends.py") << kPythonScript;
+  std::ofstream("trends.json") << request.dump();
+  std::string command = "false";
+#ifdef PYTHON3_PATH
+  command = std::string("'") + PYTHON3_PATH +
+            "' trends.py trends.json > trends-answer.json";
+#endif
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return json::parse(testsupport::readFileBytes("trends-answer.json"));
+}
+
+const std::vector<TrendStat> kStats = {
+    {"win", TrendKind::kBinary},    {"goals", TrendKind::kCount},
+    {"assists", TrendKind::kCount}, {"saves", TrendKind::kCount},
+    {"shots", TrendKind::kCount},   {"demos", TrendKind::kCount},
+    {"score", TrendKind::kCount},   {"mvp", TrendKind::kBinary}};
+constexpr std::size_t kSaves = 3;
+
+// 1,500 matches in evenings of random length, one in 23 without a time;
+// saves per match step from 1.6 to 2.3 at match 901, nothing else moves.
+TrendInput plantedStep() {
+  std::mt19937 gen(2029);
+  std::poisson_distribution<std::int32_t> goals(0.9), assists(0.6), saves(1.6),
+      savesLater(2.3), shots(3.0), demos(0.4), points(150);
+  LocalTime time{std::chrono::local_days{std::chrono::year{2025} / 3 / 1}};
+  TrendInput input;
+  for (std::size_t i = 0; i < 1500; ++i) {
+    const bool starts = gen() % 6 == 0;
+    time += starts ? std::chrono::minutes{60 * 20 + gen() % 600}
+                   : std::chrono::minutes{6 + gen() % 4};
+    const std::int32_t win = static_cast<std::int32_t>(gen() % 2);
+    const std::int32_t scored = goals(gen);
+    const std::vector<std::int32_t> values = {
+        win,
+        scored,
+        assists(gen),
+        i < 900 ? saves(gen) : savesLater(gen),
+        scored + shots(gen),
+        demos(gen),
+        100 * scored + points(gen),
+        win != 0 && gen() % 4 == 0 ? 1 : 0};
+    input.add(i % 23 == 7 ? std::nullopt : std::optional(time), starts, values);
+  }
+  return input;
+}
+
+json secondsOf(const std::optional<LocalTime>& time) {
+  return time ? json(time->time_since_epoch().count()) : json();
+}
+
+void expectClose(double ours, const json& theirs, double tolerance,
+                 const std::string& what) {
+  EXPECT_NEAR(ours, theirs.get<double>(),
+              tolerance * (1 + std::abs(theirs.get<double>())))
+      << what;
+}
+
+void expectLevel(const TrendLevel& ours, const json& theirs,
+                 const std::string& what) {
+  EXPECT_EQ(ours.matches, theirs[0].get<std::size_t>()) << what;
+  expectClose(ours.mean, theirs[1], 1e-12, what + " mean");
+  expectClose(ours.low, theirs[2], 1e-9, what + " low");
+  expectClose(ours.high, theirs[3], 1e-9, what + " high");
+}
+
+TEST(TrendsAgainstPythonMath, EveryFigureOfAPlantedStep) {
+#ifndef PYTHON3_PATH
+  GTEST_SKIP() << "no python3 was found when the build was configured";
+#endif
+  testsupport::TempWorkdir dir;
+  const TrendInput input = plantedStep();
+  json request = {{"times", json::array()},
+                  {"starts", input.sessionStarts},
+                  {"kinds", json::array()},
+                  {"columns", input.columns}};
+  for (const auto& time : input.times)
+    request["times"].push_back(secondsOf(time));
+  for (const TrendStat& stat : kStats) {
+    request["kinds"].push_back(stat.kind == TrendKind::kBinary ? "binary"
+                                                               : "count");
+  }
+  const json answer = pythonAnswer(request);
+  const auto ours = computeTrends(input, kStats);
+  ASSERT_TRUE(ours.has_value());
+  ASSERT_EQ(answer.size(), kStats.size());
+  for (std::size_t s = 0; s < kStats.size(); ++s) {
+    const StatTrend& trend = ours->at(s);
+    const json& theirs = answer[s];
+    const std::string key(trend.key);
+    ASSERT_EQ(trend.blocks.size(), theirs["blocks"].size()) << key;
+    for (std::size_t b = 0; b < trend.blocks.size(); ++b) {
+      const TrendBlock& block = trend.blocks[b];
+      const json& other = theirs["blocks"][b];
+      const std::string what = key + " block " + std::to_string(b);
+      EXPECT_EQ(secondsOf(block.first), other[1]) << what;
+      EXPECT_EQ(secondsOf(block.last), other[2]) << what;
+      expectLevel(block, {other[0], other[3], other[4], other[5]}, what);
+    }
+    ASSERT_EQ(trend.test.has_value(), !theirs["test"].is_null()) << key;
+    if (!trend.test) continue;
+    const TrendTest& test = *trend.test;
+    const json& other = theirs["test"];
+    expectClose(test.statistic, other[0], 1e-12, key + " K");
+    EXPECT_NEAR(test.p, other[1].get<double>(), 1e-12) << key;
+    EXPECT_EQ(test.changed, other[2].get<bool>()) << key;
+    EXPECT_EQ(test.split.match, other[3].get<std::size_t>()) << key;
+    EXPECT_EQ(secondsOf(test.split.time), other[4]) << key;
+    expectLevel(test.before, other[5], key + " before");
+    expectLevel(test.after, other[6], key + " after");
+    // The planted step is found, and nothing else is claimed.
+    EXPECT_EQ(test.changed, s == kSaves) << key;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,243 @@
+// The trends' arithmetic: blocks as equal as possible, the largest
+// deviation of a stat's running sum from its straight line as the test for a
+// change, weighed against Kolmogorov's distribution with a spread that
+// counts sessions moving together.
+#include "figures/trends.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <ranges>
+#include <stdexcept>
+
+#include "figures/statistics.h"
+
+namespace vantrelo::report {
+
+namespace {
+
+// Blocks of at least this many matches, at most this many of them: enough
+// matches that each block's interval means something, few enough blocks to
+// read at a glance.
+constexpr std::size_t kBlockMatches = 30;
+constexpr std::size_t kMaxBlocks = 20;
+// A change is looked for only this many matches or more from either end: a
+// level from a handful of matches would be mostly noise.
+constexpr std::size_t kSideMatches = 30;
+// A view claims a change by chance in at most one report of a hundred.
+constexpr double kViewLevel = 0.01;
+
+std::int64_t sumOf(std::span<const std::int32_t> values) {
+  return std::accumulate(values.begin(), values.end(), std::int64_t{0});
+}
+
+// Σ (x − mean)².
+double squaredDeviations(std::span<const std::int32_t> x, double mean) {
+  double squares = 0;
+  for (const std::int32_t value : x) squares += (value - mean) * (value - mean);
+  return squares;
+}
+
+TrendLevel levelOf(std::span<const std::int32_t> values, TrendKind kind) {
+  const std::size_t m = values.size();
+  const std::int64_t sum = sumOf(values);
+  const double mean = static_cast<double>(sum) / static_cast<double>(m);
+  Interval interval;
+  if (kind == TrendKind::kBinary) {
+    interval = wilson(static_cast<std::uint64_t>(sum), m);
+  } else {
+    const double squares = squaredDeviations(values, mean);
+    const double sd =
+        m > 1 ? std::sqrt(squares / static_cast<double>(m - 1)) : 0.0;
+    interval = tInterval(mean, sd, m);
+  }
+  return {m, mean, interval.low, interval.high};
+}
+
+// A stat's values, with their sum and the least and greatest of them.
+struct Series {
+  std::span<const std::int32_t> x;
+  TrendKind kind;
+  std::int64_t sum = 0;
+  std::int32_t low = std::numeric_limits<std::int32_t>::max();
+  std::int32_t high = std::numeric_limits<std::int32_t>::min();
+
+  // All three in one pass: a long view's columns are read as few times as
+  // can be.
+  Series(std::span<const std::int32_t> values, TrendKind kindOf)
+      : x(values), kind(kindOf) {
+    for (const std::int32_t value : x) {
+      sum += value;
+      low = std::min(low, value);
+      high = std::max(high, value);
+    }
+  }
+
+  TrendLevel level(std::size_t begin, std::size_t size) const {
+    return levelOf(x.subspan(begin, size), kind);
+  }
+};
+
+std::vector<TrendBlock> blocksOf(const TrendInput& input,
+                                 const Series& series) {
+  const std::size_t n = series.x.size();
+  const std::size_t count = std::min(kMaxBlocks, n / kBlockMatches);
+  const std::span<const std::optional<LocalTime>> times(input.times);
+  const auto timed = [](const std::optional<LocalTime>& time) {
+    return time.has_value();
+  };
+  std::vector<TrendBlock> blocks;
+  std::size_t begin = 0;
+  for (std::size_t b = 0; b < count; ++b) {
+    // The first n mod B blocks take the matches left over, one each.
+    const std::size_t size = n / count + (b < n % count ? 1 : 0);
+    const auto blockTimes = times.subspan(begin, size);
+    const auto first = std::ranges::find_if(blockTimes, timed);
+    const auto last =
+        std::ranges::find_if(blockTimes | std::views::reverse, timed);
+    blocks.push_back(
+        {series.level(begin, size),
+         first == blockTimes.end() ? std::nullopt : *first,
+         last == std::ranges::rend(blockTimes) ? std::nullopt : *last});
+    begin += size;
+  }
+  return blocks;
+}
+
+// The standard deviation of the values, divisor n.
+double deviation(std::span<const std::int32_t> x, double mean) {
+  return std::sqrt(squaredDeviations(x, mean) / static_cast<double>(x.size()));
+}
+
+// The spread of the sessions' sums about what the mean would make them, per
+// match: where a session's matches move together (a good or bad evening),
+// it exceeds the spread of single matches, and a change must exceed it too.
+double sessionDeviation(std::span<const std::size_t> starts,
+                        std::span<const std::int32_t> x, double mean) {
+  double squares = 0;
+  std::size_t begin = 0;
+  const auto addSession = [&](std::size_t end) {
+    if (end <= begin) return;
+    const auto session = x.subspan(begin, end - begin);
+    const double off = static_cast<double>(sumOf(session)) -
+                       static_cast<double>(session.size()) * mean;
+    squares += off * off;
+    begin = end;
+  };
+  for (const std::size_t start : starts) addSession(std::min(start, x.size()));
+  addSession(x.size());
+  return std::sqrt(squares / static_cast<double>(x.size()));
+}
+
+// k* (the smallest k with the largest Dₖ) and D_k*.
+struct Deviation {
+  std::size_t k = 0;
+  double d = 0;
+};
+
+// Dₖ over the values less their least, which leaves every Dₖ as it is and
+// every product below from 0 to n²·(max − min).
+template <typename Wide>
+Deviation scanDeviations(const Series& series) {
+  const std::span<const std::int32_t> x = series.x;
+  const Wide n = static_cast<Wide>(x.size());
+  const Wide low = static_cast<Wide>(series.low);
+  const Wide sum = static_cast<Wide>(series.sum) - n * low;
+  Wide prefix = 0;
+  for (std::size_t k = 1; k < kSideMatches; ++k) {
+    prefix += static_cast<Wide>(x[k - 1]) - low;
+  }
+  Wide best = -1;
+  std::size_t bestK = 0;
+  for (std::size_t k = kSideMatches; k + kSideMatches <= x.size(); ++k) {
+    prefix += static_cast<Wide>(x[k - 1]) - low;
+    Wide d = n * prefix - static_cast<Wide>(k) * sum;
+    if (d < 0) d = -d;
+    if (d > best) {  // strictly: a tie keeps the earlier k
+      best = d;
+      bestK = k;
+    }
+  }
+  return {bestK, static_cast<double>(best)};
+}
+
+// 64-bit integers hold every Dₖ exactly for any game's values; values so
+// spread that n²·(max − min) passes 2^63 take the long double, rounded
+// past its 64 bits.
+Deviation largestDeviation(const Series& series) {
+  const std::int64_t range = std::int64_t{series.high} - series.low;
+  const auto n = static_cast<std::int64_t>(series.x.size());
+  if (range <= std::numeric_limits<std::int64_t>::max() / n / n) {
+    return scanDeviations<std::int64_t>(series);
+  }
+  return scanDeviations<long double>(series);
+}
+
+std::optional<TrendTest> testOf(const TrendInput& input, const Series& series) {
+  // σ = 0: nothing to weigh a change against.
+  if (series.low == series.high) return std::nullopt;
+  const std::span<const std::int32_t> x = series.x;
+  const double n = static_cast<double>(x.size());
+  const double mean = static_cast<double>(series.sum) / n;
+  const double spread = std::max(
+      deviation(x, mean), sessionDeviation(input.sessionStarts, x, mean));
+  const Deviation largest = largestDeviation(series);
+  TrendTest test;
+  test.statistic = largest.d / (n * spread * std::sqrt(n));
+  test.p = kolmogorovTail(test.statistic);
+  test.split = {largest.k + 1, input.times[largest.k]};
+  test.before = series.level(0, largest.k);
+  test.after = series.level(largest.k, x.size() - largest.k);
+  return test;
+}
+
+void checkShape(const TrendInput& input, std::span<const TrendStat> stats) {
+  bool fits = input.columns.size() == stats.size();
+  for (const auto& column : input.columns) {
+    fits = fits && column.size() == input.matches();
+  }
+  if (!fits) {
+    throw std::invalid_argument("trends: a column per stat, a value per match");
+  }
+}
+
+}  // namespace
+
+void TrendInput::add(std::optional<LocalTime> time, bool startsSession,
+                     std::span<const std::int32_t> values) {
+  if (times.empty() && columns.empty()) columns.resize(values.size());
+  if (values.size() != columns.size()) {
+    throw std::invalid_argument("trends: a value per stat");
+  }
+  if (startsSession || times.empty()) sessionStarts.push_back(times.size());
+  times.push_back(time);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    columns[i].push_back(values[i]);
+  }
+}
+
+std::optional<std::vector<StatTrend>> computeTrends(
+    const TrendInput& input, std::span<const TrendStat> stats) {
+  checkShape(input, stats);
+  if (input.matches() < kTrendMinMatches) return std::nullopt;
+  std::vector<StatTrend> trends;
+  std::size_t tested = 0;
+  for (std::size_t i = 0; i < stats.size(); ++i) {
+    const Series series(input.columns[i], stats[i].kind);
+    trends.push_back(
+        {stats[i].key, blocksOf(input, series), testOf(input, series)});
+    if (trends.back().test) ++tested;
+  }
+  // Each view's stats share its 1%, so a view of many stats claims no more
+  // chance changes than one of few.
+  for (StatTrend& trend : trends) {
+    if (trend.test) {
+      trend.test->changed =
+          trend.test->p < kViewLevel / static_cast<double>(tested);
+    }
+  }
+  return trends;
+}
+
+}  // namespace vantrelo::report

@@ -1,0 +1,91 @@
+// Each stat's course over a view's matches, in blocks with their intervals,
+// and one test for a single change in its level with the levels on either
+// side: whether a player's game changed beyond what chance would show.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "read/log_time.h"
+
+namespace vantrelo::report {
+
+// A view has trends only with this many kept matches or more: fewer make
+// blocks of a handful of matches and a test that can tell almost nothing.
+inline constexpr std::size_t kTrendMinMatches = 100;
+
+// A binary stat (a win, an MVP) is 1 or 0 per match and has Wilson's
+// interval; a count has Student's t interval of its mean.
+enum class TrendKind { kBinary, kCount };
+
+struct TrendStat {
+  std::string_view key;
+  TrendKind kind;
+};
+
+// A view's matches in the order played: each one's time (none when its row
+// has none), where its sessions start, and a column of values per stat.
+// 32-bit columns keep a long history small: 32 bytes a match for 8 stats,
+// and 16 for its time.
+struct TrendInput {
+  std::vector<std::optional<LocalTime>> times;
+  // The index of each session's first match, ascending; matches before the
+  // first one given form a session of their own.
+  std::vector<std::size_t> sessionStarts;
+  // One per stat, in the order of the stat list, a value per match.
+  std::vector<std::vector<std::int32_t>> columns;
+
+  // Appends a match with its stats' values in the stat list's order.
+  void add(std::optional<LocalTime> time, bool startsSession,
+           std::span<const std::int32_t> values);
+  std::size_t matches() const { return times.size(); }
+};
+
+// Matches' mean with its 95% interval.
+struct TrendLevel {
+  std::size_t matches = 0;
+  double mean = 0;
+  double low = 0;
+  double high = 0;
+};
+
+// A stretch of consecutive matches, with the times of its first and last
+// match that has one (none when none of its matches has a time).
+struct TrendBlock : TrendLevel {
+  std::optional<LocalTime> first;
+  std::optional<LocalTime> last;
+};
+
+// The first match after the change, numbered from 1, and its time.
+struct TrendSplit {
+  std::size_t match = 0;
+  std::optional<LocalTime> time;
+};
+
+struct TrendTest {
+  double statistic = 0;  // Kolmogorov's K
+  double p = 1;
+  bool changed = false;  // p below 1% over the number of stats tested
+  TrendSplit split;
+  TrendLevel before;  // the matches before the split
+  TrendLevel after;   // the split's match and those after it
+};
+
+struct StatTrend {
+  std::string_view key;
+  std::vector<TrendBlock> blocks;
+  std::optional<TrendTest> test;  // none when the stat never varies
+};
+
+// Each stat's trend in the list's order; none for a view of fewer than
+// kTrendMinMatches matches. The input must hold a column per stat listed and
+// a value per match in each (std::invalid_argument if not). The trends name
+// their stats by the list's keys, which must outlive them.
+std::optional<std::vector<StatTrend>> computeTrends(
+    const TrendInput& input, std::span<const TrendStat> stats);
+
+}  // namespace vantrelo::report
