@@ -90,14 +90,12 @@ TEST(ChartColumns, NoRankedRatingNoPlaylists) {
 // Sessions of 2, 3 and 1 matches: each start is the step from the one
 // before, so the steps add up to each session's first match.
 TEST(ChartColumns, SessionStartsAreStepsFromTheOneBefore) {
-  const std::string log =
-      std::string(reporttest::kHeader) +
-      "0,0,1,1000,0,Doubles,11,1,0,100,1,2024-03-01 19:00:00,1\r\n"
-      "0,0,1,1008,0,Doubles,11,1,0,100,1,2024-03-01 19:10:00,1\r\n"
-      "0,0,1,1016,0,Doubles,11,1,0,100,1,2024-03-02 19:00:00,1\r\n"
-      "0,0,1,1009,0,Doubles,11,1,0,100,1,2024-03-02 19:10:00,0\r\n"
-      "0,0,1,1017,0,Doubles,11,1,0,100,1,2024-03-02 19:20:00,1\r\n"
-      "0,0,1,1010,0,Doubles,11,1,0,100,1,2024-03-03 19:00:00,0\r\n";
+  std::string log = reporttest::kHeader;
+  for (const char* time : {"03-01 19:00", "03-01 19:10", "03-02 19:00",
+                           "03-02 19:10", "03-02 19:20", "03-03 19:00"}) {
+    log += "0,0,1,1000,0,Doubles,11,1,0,100,1,2024-" + std::string(time) +
+           ":00,1\r\n";
+  }
   const Json chart = chartColumns(summaryOf(log));
   EXPECT_EQ(chart["sessions"], Json({0, 2, 3}));
   EXPECT_EQ(sums(chart["sessions"]), (std::vector<long long>{0, 2, 5}));
