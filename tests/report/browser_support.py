@@ -74,9 +74,8 @@ class Browser:
         return [event["request"]["url"]
                 for event in self.network("Network.requestWillBeSent")]
 
-    def answers(self, path):
-        """The status of each answer for that path (any query) since the log
-        was last read."""
-        return [event["response"]["status"]
-                for event in self.network("Network.responseReceived")
-                if urllib.parse.urlsplit(event["response"]["url"]).path == path]
+    def answers(self):
+        """(path, status) of each answer since the log was last read."""
+        return [(urllib.parse.urlsplit(event["response"]["url"]).path,
+                 event["response"]["status"])
+                for event in self.network("Network.responseReceived")]

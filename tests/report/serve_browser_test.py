@@ -272,18 +272,29 @@ class Served(Browsing):
         self.assert_not_reloaded()
         self.assert_console_clean()
 
-    def test_chart_asks_with_the_tag_of_the_points_it_took(self):
+    def test_page_asks_as_often_as_told_and_with_its_new_points_tag(self):
         self.open_marked("")
+        periods = self.browser.execute_script(
+            "const told = document.querySelector('script[data-probe]').dataset;"
+            "return {'/report.json': Number(told.every),"
+            " '/chart.json': Number(told.chartEvery)}")
         self.append(row(4, True, 1030))
         self.wait_for("the legend to show the new rating",
                       lambda: self.legend().startswith("1030 "))
-        self.chromium.answers("/chart.json")  # up to the new points
-        # Nothing new since: each question is answered 304, with nothing.
+        self.chromium.answers()  # up to the new points
+        started = time.monotonic()
         answers = []
-        self.wait_for("three more questions answered", lambda: len(
-            answers.extend(self.chromium.answers("/chart.json")) or
-            answers) >= 3)
-        self.assertEqual(set(answers), {304}, answers)
+        statuses = lambda path: [s for p, s in answers if p == path]
+        self.wait_for("three more answers to each question", lambda: answers.extend(
+            self.chromium.answers()) or all(
+            len(statuses(path)) >= 3 for path in periods))
+        seconds = time.monotonic() - started
+        # Nothing new since: each question for points is answered 304.
+        self.assertEqual(set(statuses("/chart.json")), {304}, answers)
+        # A question a period, and one under way when the count began.
+        for path, period in periods.items():
+            self.assertLessEqual(len(statuses(path)),
+                                 seconds * 1000 / period + 2, (path, seconds))
         self.assert_console_clean()
 
     def test_overlay_shows_a_new_row_in_place(self):

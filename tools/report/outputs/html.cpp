@@ -1,8 +1,7 @@
 // The HTML page: its style sheet (outputs/page/page.css) with the palette's
 // colours, and each player's figures as the text report has them, with the
-// rating chart drawn by its script. Cells carry
-// data-field names so that what a browser shows can be checked against the
-// JSON.
+// rating chart drawn by its script. Cells carry data-field names so that
+// what a browser shows can be checked against the JSON.
 #include "outputs/html.h"
 
 #include <algorithm>

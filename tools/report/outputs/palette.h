@@ -38,8 +38,9 @@ inline constexpr std::string_view kCardWin = "#1f9d55";
 inline constexpr std::string_view kCardLoss = "#c0392b";
 inline constexpr std::string_view kCardUp = "#7dffb0";
 inline constexpr std::string_view kCardDown = "#ff9b8a";
+// Translucent, so the game shows through the card and under the text.
 inline constexpr std::string_view kCardBackground = "rgba(10, 14, 20, 0.55)";
-inline constexpr std::string_view kCardShadow = "rgba(0, 0, 0, 0.8)";
+inline constexpr std::string_view kCardShadow = "rgba(0, 0, 0, 0.8)";  // text
 
 // A colour as a style sheet names it: var(--name).
 struct Property {
