@@ -5,8 +5,9 @@ Headless Chromium, through Selenium and Debian's chromium-driver, opens the
 served page and the stream overlay; a row appended to the log must show in
 each without a reload (a mark set on `window` survives), the page's zoomed
 chart with a line hidden must take a new match and keep its zoom and hidden
-line through the section's own refresh, the chart must then ask with the
-new points' tag, and the browser's console must hold no error. Each player
+line through the section's own refresh, the page must ask no more often
+than its script is told and, for points, with the new points' tag, and the
+browser's console must hold no error. Each player
 keeps their own chart when another appears ahead of them, and a player
 whose rated rows are gone has none. The note on the next match comes when a
 current session reaches a state the player's history marks and goes when it
@@ -440,8 +441,12 @@ class Keyed(Browsing):
         zoomed = {key: self.zoom(key) for key in (HIGH_ID, quoted)}
 
         self.rewrite(STEAM_ID, row(5, True, 0, CASUAL))
-        self.wait_for("the new player's section, first", lambda: self.figure(
+        self.wait_for("the new player's section", lambda: self.figure(
             STEAM_ID) is not None)
+        order = self.browser.execute_script(
+            "return [...document.querySelectorAll('section.player')]"
+            ".map((s) => s.dataset.steamId)")
+        self.assertLess(order.index(STEAM_ID), order.index(HIGH_ID), order)
         none = [False, False, "No ranked match with a rating to chart."]
         self.assertEqual(self.figure(STEAM_ID), none)
         for key in (HIGH_ID, quoted):
