@@ -244,10 +244,12 @@ class Served(Browsing):
         over = self.browser.find_element(By.CSS_SELECTOR, "figure.chart .u-over")
         whole = self.x_range()
         width = over.size["width"]
+        # Then off the chart, above it: the legend shows the latest ratings.
+        # (By offset: an element of the section could be swapped meanwhile.)
         ActionChains(self.browser).move_to_element_with_offset(
             over, int(-width * 0.3), 0).click_and_hold().move_by_offset(
-            int(width * 0.5), 0).release().move_to_element(
-            self.browser.find_element(By.TAG_NAME, "h1")).perform()
+            int(width * 0.5), 0).release().move_by_offset(
+            0, -(over.size["height"] // 2 + 20)).perform()
         zoomed = self.x_range()
         self.assertGreater(zoomed[0], whole[0])
         self.assertLess(zoomed[1], whole[1])
@@ -286,16 +288,19 @@ class Served(Browsing):
         started = time.monotonic()
         answers = []
         statuses = lambda path: [s for p, s in answers if p == path]
-        self.wait_for("three more answers to each question", lambda: answers.extend(
+        self.wait_for("four more answers to each question", lambda: answers.extend(
             self.chromium.answers()) or all(
-            len(statuses(path)) >= 3 for path in periods))
+            len(statuses(path)) >= 4 for path in periods))
         seconds = time.monotonic() - started
-        # Nothing new since: each question for points is answered 304.
-        self.assertEqual(set(statuses("/chart.json")), {304}, answers)
-        # A question a period, and one under way when the count began.
+        # Nothing new since: each question for points is answered 304. The
+        # log can hand over the answer with the new points late, so that
+        # one may come first.
+        self.assertEqual(set(statuses("/chart.json")[1:]), {304}, answers)
+        # A question a period, and one under way or logged late at the
+        # start.
         for path, period in periods.items():
             self.assertLessEqual(len(statuses(path)),
-                                 seconds * 1000 / period + 2, (path, seconds))
+                                 seconds * 1000 / period + 3, (path, seconds))
         self.assert_console_clean()
 
     def test_overlay_shows_a_new_row_in_place(self):
