@@ -35,7 +35,7 @@ ZOOMS = 9
 
 ZOOM = """
 const done = arguments[arguments.length - 1];
-const u = vantreloCharts.charts.get('0').plot;
+const u = vantreloCharts.charts.values().next().value.plot;
 const min = u.data[0][0], max = u.data[0][u.data[0].length - 1];
 const views = [[min + (max - min) * 0.45, min + (max - min) * 0.55], [min, max]];
 const times = [];

@@ -10,6 +10,7 @@ import os
 import shutil
 import sys
 import tempfile
+import urllib.parse
 
 SKIPPED = 77
 CHROMIUM = "/usr/bin/chromium"
@@ -58,11 +59,23 @@ class Browser:
         return [entry for entry in self.driver.get_log("browser")
                 if entry["level"] == "SEVERE"]
 
-    def requested(self):
-        """The addresses requested since the last call."""
-        urls = []
+    def network(self, method):
+        """The parameters of each network event of that method since the
+        browser's log was last read (which this and the methods below do)."""
+        events = []
         for entry in self.driver.get_log("performance"):
             message = json.loads(entry["message"])["message"]
-            if message["method"] == "Network.requestWillBeSent":
-                urls.append(message["params"]["request"]["url"])
-        return urls
+            if message["method"] == method:
+                events.append(message["params"])
+        return events
+
+    def requested(self):
+        """The addresses requested since the log was last read."""
+        return [event["request"]["url"]
+                for event in self.network("Network.requestWillBeSent")]
+
+    def answers(self):
+        """(path, status) of each answer since the log was last read."""
+        return [(urllib.parse.urlsplit(event["response"]["url"]).path,
+                 event["response"]["status"])
+                for event in self.network("Network.responseReceived")]

@@ -1,7 +1,8 @@
 // The rating chart's points in column form, as the page's script reads
 // them: which playlists, the steps it adds up, times as the log's own clock,
-// results; the page's budget for a long career; and the page's chart
-// markup with titles that try to end its script.
+// results; each player's chart under their own key; the page's budget for a
+// long career; and the page's chart markup with titles that try to end its
+// script.
 #include "outputs/chart_data.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "figures/summary.h"
 #include "outputs/chart.h"
 #include "outputs/html.h"
+#include "outputs/markup.h"
 #include "outputs/palette.h"
 #include "report_test_util.h"
 #include "support.h"
@@ -85,6 +87,64 @@ TEST(ChartColumns, NoRankedRatingNoPlaylists) {
   EXPECT_EQ(chart["matches"], 1);
 }
 
+// Sessions of 2, 3 and 1 matches: each start is the step from the one
+// before, so the steps add up to each session's first match.
+TEST(ChartColumns, SessionStartsAreStepsFromTheOneBefore) {
+  std::string log = reporttest::kHeader;
+  for (const char* time : {"03-01 19:00", "03-01 19:10", "03-02 19:00",
+                           "03-02 19:10", "03-02 19:20", "03-03 19:00"}) {
+    log += "0,0,1,1000,0,Doubles,11,1,0,100,1,2024-" + std::string(time) +
+           ":00,1\r\n";
+  }
+  const Json chart = chartColumns(summaryOf(log));
+  EXPECT_EQ(chart["sessions"], Json({0, 2, 3}));
+  EXPECT_EQ(sums(chart["sessions"]), (std::vector<long long>{0, 2, 5}));
+}
+
+// Each player's chart under their own key, in /chart.json and in the
+// page's figures alike, whatever their place: a Steam ID, or the one log's
+// name, quotes and all. A player with no ranked rating has no points.
+TEST(ChartsJson, EachChartUnderItsPlayersKey) {
+  testsupport::TempWorkdir dir;
+  const std::string header = reporttest::kHeader;
+  PlayerReport casual =
+      reporttest::readLogs(
+          {header + "0,0,1,0,0,Casual,6,0,0,100,1,2024-03-01 19:00:00,1\r\n"})
+          .report;
+  casual.steamId = 76561198000000001u;
+  PlayerReport ranked =
+      reporttest::readLogs(
+          {header +
+           "0,0,1,1000,0,Doubles,11,1,0,100,1,2024-03-01 19:00:00,1\r\n"})
+          .report;
+  ranked.steamId = 76561198000000002u;
+  PlayerReport named = ranked;
+  named.steamId.reset();
+  named.files = {"a \"quoted\" log.csv"};
+  const std::vector<PlayerReport> players = {casual, ranked, named};
+  const std::string keys[] = {"76561198000000001", "76561198000000002",
+                              "a \"quoted\" log.csv"};
+
+  const Json json = Json::parse(chartsJson(players));
+  ASSERT_EQ(json["players"].size(), 3u);
+  EXPECT_TRUE(json["players"][0]["chart"]["playlists"].empty());
+  const std::string page =
+      reportHtml(players, *ranked.summary.lastTime, std::chrono::minutes{60});
+  std::size_t section = 0;
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    SCOPED_TRACE(keys[i]);
+    EXPECT_EQ(chartKey(players[i]), keys[i]);
+    EXPECT_EQ(json["players"][i]["key"], keys[i]);
+    EXPECT_EQ(json["players"][i]["chart"], chartColumns(players[i].summary));
+    // In the player's own section, after the one before.
+    section = page.find("<section class=\"player\"", section + 1);
+    const std::size_t figure = page.find("<figure class=\"chart\"" +
+                                         attr("data-chart", keys[i]) + ">");
+    EXPECT_LT(section, figure);
+    EXPECT_LT(figure, page.find("</section>", section));
+  }
+}
+
 // No title can end the JSON's <script> element or open a comment in it,
 // and the JSON still reads back to the title.
 TEST(ChartColumns, TitlesCannotEndTheScriptElement) {
@@ -123,7 +183,7 @@ TEST(ChartColumns, FortyThousandMatchesStayUnderTwoMegabytes) {
       std::chrono::minutes{60});
   EXPECT_LE(page.size(), 2u * 1000 * 1000);
   const std::string chart = chartsJson({read.report});
-  EXPECT_NE(page.find(jsonInScript(Json::parse(chart)["players"][0])),
+  EXPECT_NE(page.find(jsonInScript(Json::parse(chart)["players"][0]["chart"])),
             std::string::npos);
 }
 

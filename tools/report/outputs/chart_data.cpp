@@ -76,10 +76,16 @@ Json chartColumns(const Summary& summary) {
           {"playlists", std::move(playlists)}};
 }
 
+std::string chartKey(const PlayerReport& player) {
+  if (player.steamId) return std::to_string(*player.steamId);
+  return player.files.empty() ? std::string() : player.files.front();
+}
+
 std::string chartsJson(const std::vector<PlayerReport>& players) {
   Json charts = Json::array();
   for (const PlayerReport& player : players) {
-    charts.push_back(chartColumns(player.summary));
+    charts.push_back(
+        {{"key", chartKey(player)}, {"chart", chartColumns(player.summary)}});
   }
   return Json{{"players", std::move(charts)}}.dump();
 }

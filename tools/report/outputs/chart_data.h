@@ -26,8 +26,14 @@ namespace vantrelo::report {
 // chart, in the summary's order and colours. Empty without summary.ratings.
 nlohmann::json chartColumns(const Summary& summary);
 
-// Every player's chart, in the page's order: {"players": [...]}; what the
-// served page reads to extend its charts.
+// Whose chart it is, the same from read to read however the players are
+// ordered: the player's Steam ID, or the name of their one log when its
+// name holds none (the key --serve keeps a player's figures under).
+std::string chartKey(const PlayerReport& player);
+
+// Every player's chart, in the page's order, under the key the page's
+// figure has as data-chart: {"players": [{"key": ..., "chart": {...}}]};
+// what the served page reads to extend its charts.
 std::string chartsJson(const std::vector<PlayerReport>& players);
 
 // JSON text that can sit inside a <script> element: every '<' escaped, so

@@ -1,8 +1,7 @@
-// The HTML page: a small style sheet that lets the tables scroll and the
-// charts shrink on a phone, and each player's figures as the text report
-// has them, with the rating chart drawn by its script. Cells carry
-// data-field names so that what a browser shows can be checked against the
-// JSON.
+// The HTML page: its style sheet (outputs/page/page.css) with the palette's
+// colours, and each player's figures as the text report has them, with the
+// rating chart drawn by its script. Cells carry data-field names so that
+// what a browser shows can be checked against the JSON.
 #include "outputs/html.h"
 
 #include <algorithm>
@@ -10,54 +9,13 @@
 #include "outputs/format.h"
 #include "outputs/insights_chart.h"
 #include "outputs/markup.h"
+#include "outputs/page_files.h"
 #include "outputs/palette.h"
 #include "outputs/rating_chart_html.h"
 
 namespace vantrelo::report {
 
 namespace {
-
-std::string style() {
-  using namespace palette;
-  // The colours the chart's own style sheet and script take by name.
-  return R"(
-:root { --frame: )" +
-         std::string(kFrame) + R"(; --session-mark: )" +
-         std::string(kSessionMark) + R"(; }
-body { margin: 0; font-family: sans-serif; color: )" +
-         std::string(kInk) + R"(; background: )" + std::string(kBackground) +
-         R"(; }
-main { max-width: 1000px; margin: 0 auto; padding: 12px; }
-h1 { font-size: 1.5em; margin: 0.4em 0; }
-section.player { background: )" +
-         std::string(kPaper) + R"(; border: 1px solid )" +
-         std::string(kBorder) + R"(;
-  border-radius: 6px; padding: 4px 14px 14px; margin: 14px 0; }
-h2 { font-size: 1.3em; } h3 { font-size: 1.05em; margin: 1.2em 0 0.4em; }
-.files, .note { color: )" +
-         std::string(kMuted) + R"(; font-size: 0.85em; }
-.files { overflow-wrap: anywhere; }
-.record { font-size: 1.1em; }
-figure { margin: 0; overflow-x: auto; }
-figure svg { width: 100%; min-width: 600px; height: auto; display: block; }
-.scroll { overflow-x: auto; }
-table { border-collapse: collapse; font-size: 0.9em; white-space: nowrap; }
-th, td { padding: 3px 6px; text-align: right; border-bottom: 1px solid )" +
-         std::string(kRule) + R"(; }
-td[data-field="ratings"] { text-align: left; }
-th:first-child, td:first-child { text-align: left; }
-thead th { border-bottom: 2px solid )" +
-         std::string(kHeadRule) + R"(; }
-.win { color: )" +
-         std::string(kWin) + R"(; } .loss { color: )" + std::string(kLoss) +
-         R"(; }
-.insights { display: grid; gap: 12px;
-  grid-template-columns: repeat(auto-fit, minmax(min(100%, 420px), 1fr)); }
-.insights figure svg { min-width: 0; }
-figcaption { font-weight: bold; margin: 0.4em 0; }
-.verdict { margin: 0.3em 0 0; font-size: 0.95em; }
-)";
-}
 
 std::string cell(const std::string& field, const std::string& text) {
   return "<td data-field=\"" + field + "\">" + escapeMarkup(text) + "</td>";
@@ -177,8 +135,8 @@ std::string insightsSection(const Summary& summary) {
          "</p>\n";
 }
 
-std::string playerSection(const PlayerReport& player, std::size_t index,
-                          LocalTime now, std::chrono::minutes gap) {
+std::string playerSection(const PlayerReport& player, LocalTime now,
+                          std::chrono::minutes gap) {
   const Summary& summary = player.summary;
   const std::string name = playerName(player);
   std::string out = "<section class=\"player\"";
@@ -206,7 +164,7 @@ std::string playerSection(const PlayerReport& player, std::size_t index,
     out += "<p class=\"now\" data-field=\"now\">" +
            escapeMarkup(nowText(summary, *note)) + "</p>\n";
   }
-  out += ratingChartFigure(summary, index);
+  out += ratingChartFigure(player);
   out += "<h3>Playlists</h3>\n" + playlistTable(summary);
   out += streaks(overall);
   out += insightsSection(summary);
@@ -222,15 +180,15 @@ std::string reportHtml(const std::vector<PlayerReport>& players, LocalTime now,
   std::string page =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, "
-      "initial-scale=1\">\n<title>Vantrelo match report</title>\n<style>";
-  page += style();
-  page += "</style>\n" + ratingChartStyles() + additions.head +
+      "initial-scale=1\">\n<title>Vantrelo match report</title>\n";
+  page += colourProperties(palette::kPageProperties) +
+          styleElement(pageStyle()) + ratingChartStyles() + additions.head +
           "</head>\n<body>\n<main>\n<h1>Vantrelo match report</h1>\n";
   if (players.empty()) {
     page += "<p class=\"record\" data-field=\"record\">No matches yet.</p>\n";
   }
-  for (std::size_t i = 0; i < players.size(); ++i) {
-    page += playerSection(players[i], i, now, gap);
+  for (const PlayerReport& player : players) {
+    page += playerSection(player, now, gap);
   }
   page += "</main>\n" + ratingChartScripts() + additions.body +
           "</body>\n</html>\n";

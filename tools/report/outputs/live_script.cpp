@@ -1,6 +1,6 @@
 // The <script> element of the served page and card: outputs/page/live.js as
-// built in, told what to watch by its data attributes, so its text is the
-// same on every page and every build.
+// built in, told what to watch and how often by its data attributes, so its
+// text is the same on every page and every build.
 #include "outputs/live_script.h"
 
 #include "outputs/markup.h"
@@ -11,10 +11,12 @@ namespace vantrelo::report {
 std::string liveScript(std::string_view probe, std::string_view selector,
                        const LiveCharts& charts) {
   std::string element =
-      "<script" + attr("data-probe", probe) + attr("data-selector", selector);
+      "<script" + attr("data-probe", probe) + attr("data-selector", selector) +
+      attr("data-every", std::to_string(kFiguresAskedEvery.count()));
   if (!charts.route.empty()) {
     element +=
-        attr("data-chart", charts.route) + attr("data-chart-tag", charts.tag);
+        attr("data-chart", charts.route) + attr("data-chart-tag", charts.tag) +
+        attr("data-chart-every", std::to_string(kChartsAskedEvery.count()));
   }
   return element + ">" + std::string(liveScriptFile()) + "</script>\n";
 }

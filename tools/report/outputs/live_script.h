@@ -2,6 +2,7 @@
 // script that keeps them current in place, and an empty icon.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,12 @@ namespace vantrelo::report {
 // (a 404 there is an error in its console).
 inline constexpr const char* kNoIcon = "<link rel=\"icon\" href=\"data:,\">\n";
 
+// How often the served page and card ask whether their figures changed, and
+// the page's charts whether their points did: a match's end shows within
+// about that long, and a question answered "nothing new" costs little.
+inline constexpr std::chrono::milliseconds kFiguresAskedEvery{2000};
+inline constexpr std::chrono::milliseconds kChartsAskedEvery{1000};
+
 // Where the served page's charts get new points: the route, and the tag
 // (an ETag) of the points the page itself holds.
 struct LiveCharts {
@@ -18,11 +25,12 @@ struct LiveCharts {
   std::string tag;
 };
 
-// A <script> that about every 2 seconds fetches `probe` (empty: the page's
-// own address) and, when its text changed, the page again, and puts the
-// new page's element matching `selector` in place of the one shown, keeping
-// the charts drawn. With charts.route, it asks each second whether the
-// charts' points changed and extends the charts with them.
+// A <script> that every kFiguresAskedEvery fetches `probe` (empty: the
+// page's own address) and, when its text changed, the page again, and puts
+// the new page's element matching `selector` in place of the one shown,
+// keeping the charts drawn. With charts.route, it asks every
+// kChartsAskedEvery whether the charts' points changed and extends the
+// charts with them. The periods reach the script as data attributes.
 std::string liveScript(std::string_view probe, std::string_view selector,
                        const LiveCharts& charts = {});
 

@@ -1,4 +1,4 @@
-// Markup escaping and attributes.
+// Markup escaping, attributes and style elements.
 #include "outputs/markup.h"
 
 #include "text/numbers.h"
@@ -38,6 +38,19 @@ std::string attr(std::string_view name, std::string_view value) {
 
 std::string attr(std::string_view name, double value) {
   return attr(name, fixed(value, 1));
+}
+
+std::string styleElement(std::string_view sheet) {
+  return "<style>" + std::string(sheet) + "</style>\n";
+}
+
+std::string colourProperties(std::span<const palette::Property> colours) {
+  std::string rule = ":root {\n";
+  for (const palette::Property& colour : colours) {
+    rule += "  --" + std::string(colour.name) + ": " +
+            std::string(colour.colour) + ";\n";
+  }
+  return styleElement(rule + "}\n");
 }
 
 }  // namespace vantrelo::report

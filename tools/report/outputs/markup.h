@@ -1,9 +1,13 @@
 // Pieces of HTML and SVG markup: escaped text and attributes, so every value
-// a log holds reaches a page or an image as text, never as markup.
+// a log holds reaches a page or an image as text, never as markup; and the
+// <style> elements of a page.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "outputs/palette.h"
 
 namespace vantrelo::report {
 
@@ -15,5 +19,12 @@ std::string escapeMarkup(std::string_view text);
 // coordinate of the chart is written.
 std::string attr(std::string_view name, std::string_view value);
 std::string attr(std::string_view name, double value);
+
+// A <style> element holding a style sheet's bytes as its file has them.
+std::string styleElement(std::string_view sheet);
+
+// A <style> element setting each colour on :root as the custom property its
+// style sheets read, `--name`.
+std::string colourProperties(std::span<const palette::Property> colours);
 
 }  // namespace vantrelo::report

@@ -1,45 +1,17 @@
 // The overlay card: the latest session taken from the summary once per read,
 // the "current session" rule applied at each render, and the markup, styled
-// to be read over a game's picture.
+// by outputs/page/card.css to be read over a game's picture.
 #include "outputs/overlay.h"
 
 #include "outputs/format.h"
 #include "outputs/live_script.h"
 #include "outputs/markup.h"
+#include "outputs/page_files.h"
 #include "outputs/palette.h"
 
 namespace vantrelo::report {
 
 namespace {
-
-// Light text with a shadow on a translucent card, over a transparent page:
-// readable over any picture, and nothing but the card covers the stream.
-std::string style() {
-  using namespace palette;
-  return R"(
-html, body { margin: 0; background: transparent; }
-body { font-family: system-ui, sans-serif; color: )" +
-         std::string(kCardInk) + R"(;
-  text-shadow: 0 2px 3px rgba(0, 0, 0, 0.8); }
-.card { display: inline-block; margin: 8px; padding: 10px 18px 14px;
-  background: rgba(10, 14, 20, 0.55); border-radius: 12px; }
-.head { font-size: 22px; letter-spacing: 0.08em; text-transform: uppercase;
-  opacity: 0.85; }
-.record { font-size: 64px; font-weight: bold; line-height: 1.1; }
-.streak { font-size: 36px; margin-left: 0.4em; }
-.ratings { font-size: 28px; }
-.marks { margin-top: 8px; display: flex; gap: 6px; min-height: 34px; }
-.mark { width: 34px; height: 34px; border-radius: 6px; font-size: 22px;
-  font-weight: bold; text-align: center; line-height: 34px; text-shadow: none; }
-.mark.win { background: )" +
-         std::string(kCardWin) + R"(; } .mark.loss { background: )" +
-         std::string(kCardLoss) + R"(; }
-.up { color: )" +
-         std::string(kCardUp) + R"(; } .down { color: )" +
-         std::string(kCardDown) + R"(; }
-.note { margin-top: 10px; max-width: 34em; font-size: 20px; line-height: 1.3; }
-)";
-}
 
 std::string changeClass(std::int64_t change) {
   return change > 0 ? "up" : change < 0 ? "down" : "same";
@@ -111,7 +83,8 @@ std::string overlayHtml(const Card& card, const std::string& script,
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<title>Vantrelo overlay</title>\n";
   out += kNoIcon;
-  out += "<style>" + style() + "</style>\n</head>\n<body>\n";
+  out += colourProperties(palette::kCardProperties) +
+         styleElement(cardStyle()) + "</head>\n<body>\n";
   out +=
       "<div id=\"card\" class=\"card\">\n<div class=\"head\">Session</div>\n"
       "<div class=\"record\"><span data-field=\"record\">" +

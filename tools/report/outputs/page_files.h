@@ -11,6 +11,8 @@ std::string_view uplotStyle();    // its style sheet
 std::string_view uplotLicense();  // its license notice, as its authors wrote it
 std::string_view ratingChartScript();  // outputs/page/rating_chart.js
 std::string_view ratingChartStyle();   // outputs/page/rating_chart.css
+std::string_view pageStyle();          // outputs/page/page.css
+std::string_view cardStyle();          // outputs/page/card.css
 std::string_view liveScriptFile();     // outputs/page/live.js
 
 }  // namespace vantrelo::report

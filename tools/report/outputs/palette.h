@@ -1,5 +1,6 @@
 // The colours of the page, its charts and the overlay card, by their role,
-// so a colour changed here changes everywhere it means the same thing.
+// so a colour changed here changes everywhere it means the same thing; the
+// style sheets in outputs/page/ take theirs as custom properties.
 #pragma once
 
 #include <string_view>
@@ -37,5 +38,38 @@ inline constexpr std::string_view kCardWin = "#1f9d55";
 inline constexpr std::string_view kCardLoss = "#c0392b";
 inline constexpr std::string_view kCardUp = "#7dffb0";
 inline constexpr std::string_view kCardDown = "#ff9b8a";
+// Translucent, so the game shows through the card and under the text.
+inline constexpr std::string_view kCardBackground = "rgba(10, 14, 20, 0.55)";
+inline constexpr std::string_view kCardShadow = "rgba(0, 0, 0, 0.8)";  // text
+
+// A colour as a style sheet names it: var(--name).
+struct Property {
+  std::string_view name;
+  std::string_view colour;
+};
+
+// What the page's style sheets (page.css, rating_chart.css) and its chart
+// script use.
+inline constexpr Property kPageProperties[] = {{"ink", kInk},
+                                               {"muted", kMuted},
+                                               {"frame", kFrame},
+                                               {"session-mark", kSessionMark},
+                                               {"paper", kPaper},
+                                               {"background", kBackground},
+                                               {"border", kBorder},
+                                               {"rule", kRule},
+                                               {"head-rule", kHeadRule},
+                                               {"win", kWin},
+                                               {"loss", kLoss}};
+
+// What the card's style sheet (card.css) uses.
+inline constexpr Property kCardProperties[] = {
+    {"card-ink", kCardInk},
+    {"card-shadow", kCardShadow},
+    {"card-background", kCardBackground},
+    {"card-win", kCardWin},
+    {"card-loss", kCardLoss},
+    {"card-up", kCardUp},
+    {"card-down", kCardDown}};
 
 }  // namespace vantrelo::report::palette

@@ -2,6 +2,7 @@
 #include "outputs/rating_chart_html.h"
 
 #include "outputs/chart_data.h"
+#include "outputs/markup.h"
 #include "outputs/page_files.h"
 
 namespace vantrelo::report {
@@ -20,12 +21,10 @@ std::string comment(std::string_view text) {
 
 }  // namespace
 
-std::string ratingChartFigure(const Summary& summary, std::size_t index) {
-  const nlohmann::json columns = chartColumns(summary);
-  std::string out =
-      "<h3>Rating by match</h3>\n<figure class=\"chart\" "
-      "data-chart=\"" +
-      std::to_string(index) + "\">\n";
+std::string ratingChartFigure(const PlayerReport& player) {
+  const nlohmann::json columns = chartColumns(player.summary);
+  std::string out = "<h3>Rating by match</h3>\n<figure class=\"chart\"" +
+                    attr("data-chart", chartKey(player)) + ">\n";
   if (columns["playlists"].empty()) {
     out += "<p class=\"files\">No ranked match with a rating to chart.</p>\n";
   } else {
@@ -40,8 +39,7 @@ std::string ratingChartFigure(const Summary& summary, std::size_t index) {
 }
 
 std::string ratingChartStyles() {
-  return "<style>" + std::string(uplotStyle()) + "</style>\n<style>" +
-         std::string(ratingChartStyle()) + "</style>\n";
+  return styleElement(uplotStyle()) + styleElement(ratingChartStyle());
 }
 
 std::string ratingChartScripts() {

@@ -3,18 +3,17 @@
 // script and style, all inline, so the page needs no network.
 #pragma once
 
-#include <cstddef>
 #include <string>
 
-#include "figures/summary.h"
+#include "figures/collect.h"
 
 namespace vantrelo::report {
 
-// The chart's heading and <figure class="chart" data-chart="index">: the
+// The chart's heading and <figure class="chart" data-chart="key">: the
 // points in a JSON <script>, a note for a browser without scripting, and
-// the place of the readout of the match pointed at. `index`: the player's
-// place on the page, which /chart.json keeps.
-std::string ratingChartFigure(const Summary& summary, std::size_t index);
+// the place of the readout of the match pointed at. The key is the
+// player's (chartKey), which /chart.json has too.
+std::string ratingChartFigure(const PlayerReport& player);
 
 // For the page's <head>: the chart library's style sheet and the chart's.
 std::string ratingChartStyles();

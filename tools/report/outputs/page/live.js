@@ -1,10 +1,11 @@
 // The served page's and overlay card's script: keeps them current in place,
 // with no reload, so a stream shows no flicker. Its <script> element says
-// what to watch: data-probe (empty: the page's own address), data-selector
-// (the element swapped whole when the probe's text changes) and, on the
-// page, data-chart and data-chart-tag (the charts' points and the tag of
-// those the page came with). A failed fetch (the server stopped) is tried
-// again quietly at the next look.
+// what to watch and how often: data-probe (empty: the page's own address),
+// data-selector (the element swapped whole when the probe's text changes),
+// data-every (milliseconds between looks) and, on the page, data-chart,
+// data-chart-tag and data-chart-every (the charts' points, the tag of those
+// the page came with, and milliseconds between asking for new ones). A
+// failed fetch (the server stopped) is tried again quietly at the next look.
 (() => {
   "use strict";
   const config = document.currentScript.dataset;
@@ -19,19 +20,9 @@
     return answer.text();
   }
 
-  // The charts drawn stay, moved into the new element in place of their
-  // undrawn copies: a zoom, hidden lines and the pointer survive.
-  function keepCharts(fresh, shown) {
-    for (const figure of shown.querySelectorAll("figure.chart[data-chart]")) {
-      if (!figure.querySelector(".uplot")) continue;
-      const copy = fresh.querySelector(
-          'figure.chart[data-chart="' + figure.dataset.chart + '"]');
-      if (copy) copy.replaceWith(figure);
-    }
-  }
-
   // Figures are compared as text and the element as the browser's own parse
-  // of both, so an unchanged page is never touched.
+  // of both, so an unchanged page is never touched. The charts drawn move
+  // into the new element, each onto its own player's figure.
   async function look() {
     const figures = await text(probe);
     if (figures === seen) return;
@@ -41,9 +32,10 @@
     const shown = document.querySelector(config.selector);
     if (found && shown && found.innerHTML !== shown.innerHTML) {
       const fresh = document.adoptNode(found);
-      keepCharts(fresh, shown);
+      const charts = window.vantreloCharts;
+      if (charts) charts.keep(fresh);
       shown.replaceWith(fresh);
-      if (window.vantreloCharts) window.vantreloCharts.drawAll(fresh);
+      if (charts) charts.drawAll(fresh);
     }
     seen = figures;
   }
@@ -68,6 +60,6 @@
     };
     again();
   }
-  every(2000, look);
-  if (config.chart) every(1000, lookAtCharts);
+  every(Number(config.every), look);
+  if (config.chart) every(Number(config.chartEvery), lookAtCharts);
 })();

@@ -1,8 +1,10 @@
 // The page's rating chart: each figure.chart's points (column form, in a
 // JSON script element of the figure) drawn with the chart library. x is the
 // match's place in the order played, y the rating after it; one line per
-// ranked playlist, joined across other playlists' matches. The served page's
-// live script hands new points to window.vantreloCharts.update.
+// ranked playlist, joined across other playlists' matches. Charts are kept
+// by their figure's data-chart, the player's key: the served page's live
+// script hands new points to window.vantreloCharts.update and a new copy of
+// the page's section to window.vantreloCharts.keep.
 (() => {
   "use strict";
   performance.mark("vantrelo-chart-start");
@@ -23,7 +25,8 @@
 
   // From the column form to what the chart library draws: x holds every
   // ranked match's number, each line its ratings at its own matches and
-  // null elsewhere; owner and place say whose match an index is.
+  // null elsewhere; owner and place say whose match an index is, and each
+  // line's indices which indices are its own.
   function decode(chart) {
     const lists = chart.playlists.map((p) => {
       const match = new Array(p.match.length);
@@ -55,18 +58,40 @@
     const ys = lists.map(() => new Array(count).fill(null));
     const who = new Int32Array(count);
     const at = new Int32Array(count);
+    const indices = lists.map(() => []);
     for (let m = 0, i = 0; m < owner.length; m++) {
       if (owner[m] < 0) continue;
       x[i] = m;
       who[i] = owner[m];
       at[i] = place[m];
       ys[owner[m]][i] = lists[owner[m]].rating[place[m]];
+      indices[owner[m]].push(i);
       i++;
     }
     const sessions = [];
     let s = 0;
     for (const step of chart.sessions) sessions.push(s += step);
-    return {lists, x, ys, who, at, sessions};
+    return {lists, x, ys, who, at, indices, sessions};
+  }
+
+  // The first index of an ascending array whose value is v or more.
+  function firstAtLeast(sorted, v) {
+    let lo = 0;
+    let hi = sorted.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (sorted[mid] < v) lo = mid + 1; else hi = mid;
+    }
+    return lo;
+  }
+
+  // The index of the line's only point among indices i0 to i1, or -1 when
+  // it has none or several there.
+  function lonePoint(d, line, [i0, i1]) {
+    const own = d.indices[line];
+    const k = firstAtLeast(own, i0);
+    if (k >= own.length || own[k] > i1) return -1;
+    return k + 1 < own.length && own[k + 1] <= i1 ? -1 : own[k];
   }
 
   // The match at index i of the chart's data.
@@ -80,12 +105,7 @@
 
   // The time of the ranked match nearest to match number v that has one.
   function timeNear(d, v) {
-    let lo = 0;
-    let hi = d.x.length - 1;
-    while (lo < hi) {
-      const mid = (lo + hi) >> 1;
-      if (d.x[mid] < v) lo = mid + 1; else hi = mid;
-    }
+    const lo = Math.min(firstAtLeast(d.x, v), d.x.length - 1);
     for (let r = 0; r < d.x.length; r++) {
       for (const i of [lo - r, lo + r]) {
         if (i < 0 || i >= d.x.length) continue;
@@ -185,11 +205,25 @@
       return JSON.stringify(d.lists.map((p) => [p.id, p.title, p.colour]));
     }
 
+    // With many matches in view the library shows no points, and a line
+    // through one point draws nothing: a line's only point in view is a dot
+    // of its colour.
+    points(line) {
+      const lone = (u) => lonePoint(this.d, line, u.series[0].idxs);
+      return {
+        filter: (u, s, show) => {
+          const k = show ? -1 : lone(u);
+          return k < 0 ? null : [k];
+        },
+        fill: (u) => (lone(u) < 0 ? null : this.d.lists[line].colour)};
+    }
+
     options(hidden) {
       const series = [{label: "Match"}].concat(this.d.lists.map((p, i) => ({
         label: p.title, stroke: p.colour, width: 2, spanGaps: true,
         dash: p.dashed ? [8, 4] : undefined, show: !hidden.has(p.title),
-        value: (u, v, s, idx) => legendValue(this.d, i, idx)})));
+        value: (u, v, s, idx) => legendValue(this.d, i, idx),
+        points: this.points(i)})));
       return Object.assign(size(this.figure), {
         series,
         scales: {x: {time: false}},
@@ -242,28 +276,53 @@
     }
   }
 
+  // The drawn charts by their player's key.
   const charts = new Map();
 
-  // Draws each chart figure under `root` not drawn yet.
+  // A figure's points; null when it has none to draw, as for a player with
+  // no ranked rating, who gets no chart.
+  function pointsOf(figure) {
+    const source = figure.querySelector("script.chart-data");
+    const chart = JSON.parse(source.textContent);
+    return chart.playlists.length > 0 ? chart : null;
+  }
+
+  // Forgets the charts whose figure left the page, then draws each chart
+  // figure under `root` not drawn yet.
   function drawAll(root) {
+    for (const [key, shown] of charts) {
+      if (shown.figure.isConnected) continue;
+      shown.plot.destroy();
+      charts.delete(key);
+    }
     for (const figure of root.querySelectorAll("figure.chart[data-chart]")) {
       if (charts.get(figure.dataset.chart)?.figure === figure) continue;
-      const source = figure.querySelector("script.chart-data");
-      const chart = JSON.parse(source.textContent);
-      if (chart.playlists.length === 0) continue;
-      charts.set(figure.dataset.chart, new RatingChart(figure, chart));
+      const chart = pointsOf(figure);
+      if (chart) charts.set(figure.dataset.chart, new RatingChart(figure, chart));
+    }
+  }
+
+  // Puts each drawn chart in place of its own player's figure in `fresh`, a
+  // new copy of the page's section, so a zoom, hidden lines and the pointer
+  // survive. Figures are matched by the value of their key, never by a
+  // selector made of it: a key can be a file name holding quotes.
+  function keep(fresh) {
+    for (const copy of fresh.querySelectorAll("figure.chart[data-chart]")) {
+      const shown = charts.get(copy.dataset.chart);
+      if (shown && pointsOf(copy)) copy.replaceWith(shown.figure);
     }
   }
 
   window.vantreloCharts = {
     charts,
     drawAll,
-    // Every player's points, in the page's order, as /chart.json has them.
+    keep,
+    // Each player's points under their key, as /chart.json has them.
     update(players) {
-      players.forEach((chart, i) => {
-        const shown = charts.get(String(i));
+      for (const {key, chart} of players) {
+        const shown = charts.get(key);
         if (shown && chart.playlists.length > 0) shown.update(chart);
-      });
+      }
     },
   };
 
