@@ -40,17 +40,17 @@ const std::vector<report::Match>& matches() {
     std::vector<report::Match> out(input.matches());
     for (std::size_t i = 0; i < out.size(); ++i) {
       report::Match& m = out[i];
-      m.time = m.place = input.times[i];
+      m.time = m.sortTime = input.times[i];
       m.playlistId = 11;
       m.playlistTitle = "Ranked Doubles";
       m.ranked = true;
       m.rating = 1000 + static_cast<std::int32_t>(i % 97);
       m.win = input.columns[0][i] != 0;
-      m.goals = input.columns[1][i];
-      m.assists = input.columns[2][i];
-      m.saves = input.columns[3][i];
-      m.shots = input.columns[4][i];
-      m.demos = input.columns[5][i];
+      m.stats.goals = input.columns[1][i];
+      m.stats.assists = input.columns[2][i];
+      m.stats.saves = input.columns[3][i];
+      m.stats.shots = input.columns[4][i];
+      m.stats.demos = input.columns[5][i];
       m.mvp = input.columns[7][i] != 0;
     }
     return out;
@@ -69,10 +69,11 @@ const std::filesystem::path& logFile() {
     const report::TrendInput& input = history();
     for (const report::Match& m : matches()) {
       const std::size_t i = static_cast<std::size_t>(&m - matches().data());
-      out << m.assists << ',' << m.demos << ',' << m.goals << ',' << m.rating
-          << ',' << m.mvp << ',' << m.playlistTitle << ',' << m.playlistId
-          << ",1," << m.saves << ',' << input.columns[6][i] << ',' << m.shots
-          << ',' << report::formatDateTime(*m.time) << ',' << m.win << "\r\n";
+      out << m.stats.assists << ',' << m.stats.demos << ',' << m.stats.goals
+          << ',' << m.rating << ',' << m.mvp << ',' << m.playlistTitle << ','
+          << m.playlistId << ",1," << m.stats.saves << ','
+          << input.columns[6][i] << ',' << m.stats.shots << ','
+          << report::formatDateTime(*m.time) << ',' << m.win << "\r\n";
     }
     return file;
   }();
@@ -88,7 +89,7 @@ void BM_ReadAndSummary(benchmark::State& state) {
   std::size_t problems = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(
-        report::collect(player, {}, std::chrono::minutes{60}, false,
+        report::collect(player, report::ReadSettings{},
                         [&](const report::Problem&) { ++problems; }));
   }
   if (problems > 0) state.SkipWithError("the log had rows it could not read");
