@@ -77,8 +77,7 @@ Json chartColumns(const Summary& summary) {
 }
 
 std::string chartKey(const PlayerReport& player) {
-  if (player.steamId) return std::to_string(*player.steamId);
-  return player.files.empty() ? std::string() : player.files.front();
+  return playerKey(player.steamId, player.files);
 }
 
 std::string chartsJson(const std::vector<PlayerReport>& players) {

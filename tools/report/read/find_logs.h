@@ -31,6 +31,14 @@ struct Player {
   std::vector<LogSource> sources;
 };
 
+// What names a player from one read to the next, in the page and the served
+// figures alike: the Steam ID, or the one log's name when it holds none.
+inline std::string playerKey(const std::optional<std::uint64_t>& steamId,
+                             const std::vector<std::string>& names) {
+  if (steamId) return std::to_string(*steamId);
+  return names.empty() ? std::string() : names.front();
+}
+
 // A file whose name follows the plugin's rules, and what its name says.
 struct NamedFile {
   std::filesystem::directory_entry entry;

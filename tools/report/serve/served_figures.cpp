@@ -18,10 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A player across reads: by Steam ID, or by the one file named.
 std::string keyOf(const Player& player) {
-  return player.steamId ? std::to_string(*player.steamId)
-                        : player.sources.front().name;
+  return playerKey(player.steamId, {player.sources.front().name});
 }
 
 // The tag names the points: the same points, the same tag, so a browser
