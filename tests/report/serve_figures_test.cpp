@@ -97,7 +97,7 @@ TEST_F(Figures, ALogThatStopsReadingIsNamedOnceEachTime) {
     }
     EXPECT_EQ(count, s.namedSoFar) << said;
     // The last figures read stay served meanwhile.
-    EXPECT_NE(figures.render(now)->json.find("\"matches\": 2"),
+    EXPECT_NE(figures.render(now)->all.json.find("\"matches\": 2"),
               std::string::npos);
   }
   EXPECT_TRUE(err.str().ends_with("(its last figures stay)\n")) << err.str();
