@@ -4,7 +4,8 @@
 # playlist matches, wins, losses, per-match figures, MVPs, first/last/peak
 # rating, current streak; sessions), on a 40,000-row log (a lifetime of heavy
 # play) and a 1,000,000-row log. Prints, side by side from one run of this
-# script, the median wall time of each and its peak resident memory.
+# script, the median wall time of each and its peak resident memory, and the
+# page's (--html, with each playlist's view) over the terminal text's.
 #
 #   scripts/bench-report.sh            # 9 runs of each on 40k, 5 on 1M
 #   RUNS_SMALL=21 RUNS_LARGE=9 scripts/bench-report.sh
@@ -225,8 +226,14 @@ import json, sys
 d, rows, size = sys.argv[1], sys.argv[2], int(sys.argv[3])
 m = {t: json.load(open(f"{d}/{rows}-{t}.json"))
      for t in ("report-text", "report-html", "python-csv", "pandas")}
-print(f"  pandas / report (text): {m['pandas']['ms'] / m['report-text']['ms']:.1f} x;"
-      f" csv module / report: {m['python-csv']['ms'] / m['report-text']['ms']:.1f} x;"
-      f" report peak / log size: {m['report-text']['peak_kib'] * 1024 / size:.2f}")
+text, page = m["report-text"], m["report-html"]
+print(f"  pandas / report (text): {m['pandas']['ms'] / text['ms']:.1f} x;"
+      f" csv module / report: {m['python-csv']['ms'] / text['ms']:.1f} x;"
+      f" report peak / log size: {text['peak_kib'] * 1024 / size:.2f}")
+# The page reads every playlist's figures too (its views): its time against
+# the text's from this same run, and its peak against the log.
+print(f"  page / text time: {page['ms'] / text['ms']:.2f} (goal: at most 1.8);"
+      f" page peak / log size: {page['peak_kib'] * 1024 / size:.2f}"
+      f" (goal on 1,000,000 rows: at most 1)")
 PY
 done

@@ -1,12 +1,14 @@
 // The figures --serve keeps between reads, from logs written on the spot:
-// the charts' tag the page carries and /chart.json answers with, and a log
-// that cannot be read, named once each time it stops reading.
+// the charts' tag the page carries and /chart.json answers with, a log
+// that cannot be read, named once each time it stops reading, and the
+// overlay of one playlist during a session of several.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <sstream>
 #include <string>
 
+#include "read/log_time.h"
 #include "report_test_util.h"
 #include "serve/served_figures.h"
 #include "serve_test_util.h"
@@ -16,6 +18,7 @@ namespace {
 
 using vantrelo::report::LocalTime;
 using vantrelo::report::Pages;
+using vantrelo::report::Query;
 using vantrelo::report::ReadNotices;
 using vantrelo::report::Route;
 using vantrelo::report::ServedFigures;
@@ -97,10 +100,126 @@ TEST_F(Figures, ALogThatStopsReadingIsNamedOnceEachTime) {
     }
     EXPECT_EQ(count, s.namedSoFar) << said;
     // The last figures read stay served meanwhile.
-    EXPECT_NE(figures.render(now)->json.find("\"matches\": 2"),
+    EXPECT_NE(figures.render(now)->all.json.find("\"matches\": 2"),
               std::string::npos);
   }
   EXPECT_TRUE(err.str().ends_with("(its last figures stay)\n")) << err.str();
+}
+
+// An evening where the first player takes turns between doubles (11) and
+// standard (13), and the second plays a doubles match early and a standard
+// one last.
+std::string mixedRow(int playlist, bool win, int rating,
+                     const std::string& time) {
+  const std::string title =
+      playlist == 11 ? "Ranked Doubles" : "Ranked Standard";
+  return "0,0,1," + std::to_string(rating) + ",0," + title + "," +
+         std::to_string(playlist) + ",1,0,100,1,2024-03-02 " + time + "," +
+         (win ? "1" : "0") + "\r\n";
+}
+
+constexpr std::uint64_t kFirstId = 76561198000000001u;
+constexpr std::uint64_t kSecondId = 76561198000000002u;
+
+class PlaylistOverlay : public testing::Test {
+ protected:
+  PlaylistOverlay() {
+    writeLog(
+        "0,0,1,1000,0,Ranked Doubles,11,1,0,100,1,2024-03-01 20:00:00,1\r\n" +
+        mixedRow(11, true, 1010, "20:00:00") +
+        mixedRow(13, false, 700, "20:10:00") +
+        mixedRow(11, true, 1020, "20:20:00") +
+        mixedRow(13, false, 690, "20:30:00") +
+        mixedRow(11, false, 1012, "20:40:00") +
+        mixedRow(13, false, 681, "20:50:00"));
+    testsupport::writeFileBytes(
+        servetest::kLogFolder / "Vantrelo-Matches-76561198000000002.csv",
+        reporttest::kHeader + mixedRow(11, true, 800, "20:05:00") +
+            mixedRow(13, true, 600, "20:55:00"));
+    EXPECT_TRUE(figures.read({}));
+  }
+
+  // The card /overlay answers `query` with at `now`: its record, streak,
+  // marks and ratings as shown, or "404".
+  std::string card(Query query, const std::string& now) {
+    const auto pages = figures.render(*vantrelo::report::parseSince(now));
+    const auto reply = pages->answer(Route::kOverlay, query);
+    if (!reply) return "404";
+    const std::string& html = reply->body;
+    std::string shown;
+    for (const char* field : {"record", "streak", "rating", "marks"}) {
+      const std::string mark = std::string("data-field=\"") + field + "\">";
+      for (std::size_t at = html.find(mark); at != std::string::npos;
+           at = html.find(mark, at + 1)) {
+        const std::size_t end = html.find("</div>", at);
+        std::string text =
+            html.substr(at + mark.size(), end - at - mark.size());
+        // Tags dropped: what a viewer reads.
+        for (std::size_t open; (open = text.find('<')) != std::string::npos;) {
+          text.erase(open, text.find('>', open) + 1 - open);
+        }
+        shown += (shown.empty() ? "" : " | ") + text;
+      }
+    }
+    return shown;
+  }
+
+  testsupport::TempWorkdir dir;
+  std::ostringstream err;
+  ReadNotices notices{err, ReadNotices::Repeat::kOnce};
+  ServedFigures figures{{}, {servetest::kLogFolder}, {}, notices};
+};
+
+TEST_F(PlaylistOverlay, ShowsTheSessionOfThatPlaylistAlone) {
+  const std::string now = "2024-03-02 21:00";
+  struct Case {
+    const char* name;
+    Query query;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"the whole session",
+       {kFirstId, false, {}},
+       "2–4L3 | L3 | Ranked Doubles +12 | Ranked Standard -19 | WLWLLL"},
+      {"doubles",
+       {kFirstId, false, 11},
+       "2–1L1 | L1 | Ranked Doubles +12 | WWL"},
+      {"standard, with the note",
+       {kFirstId, true, 13},
+       "0–3L3 | L3 | Ranked Standard -19 | LLL"},
+      // Who played last: the second player overall and in standard, the
+      // first in doubles.
+      {"latest player",
+       {{}, false, {}},
+       "2–0W2 | W2 | Ranked Doubles 0 | "
+       "Ranked Standard 0 | WW"},
+      {"latest in doubles",
+       {{}, false, 11},
+       "2–1L1 | L1 | Ranked Doubles +12 | WWL"},
+      {"latest in standard",
+       {{}, true, 13},
+       "1–0W1 | W1 | Ranked Standard 0 | W"},
+      // No match there: an empty card, not an error; an unknown player
+      // stays one.
+      {"a playlist never played", {kSecondId, false, 99}, "0–0 | "},
+      {"nobody plays it", {{}, true, 99}, "0–0 | "},
+      {"unknown player", {5u, false, 11}, "404"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(card(c.query, now), c.shown);
+  }
+}
+
+// Doubles' last match was at 20:40, standard's at 20:50: an hour later the
+// doubles card is empty while the whole session's still shows, and the
+// figures know to render again then.
+TEST_F(PlaylistOverlay, APlaylistsSessionEndsByItsOwnLastMatch) {
+  EXPECT_EQ(card({kFirstId, false, 11}, "2024-03-02 21:45"), "0–0 | ");
+  EXPECT_EQ(card({kFirstId, false, {}}, "2024-03-02 21:45").substr(0, 7),
+            "2–4L3");
+  figures.render(*vantrelo::report::parseSince("2024-03-02 21:30"));
+  EXPECT_TRUE(figures.stale(*vantrelo::report::parseSince("2024-03-02 21:45")));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // vantrelo-report --serve as a player runs it: the real program started in a
 // game folder, its printed address read, its answers fetched over HTTP while
-// logs appear and grow, a log that cannot be read, a port that is taken, and
-// Ctrl+C, SIGTERM or SIGHUP ending it with status 0, during a rebuild too.
-// Every wait is bounded and polls.
+// logs appear and grow, one playlist's JSON, a log that cannot be read, a port
+// that is taken, and Ctrl+C, SIGTERM or SIGHUP ending it with status 0, during
+// a rebuild too. Every wait is bounded and polls.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -338,6 +338,43 @@ TEST_F(ServeProgram, TheChartsAreSentAgainOnlyWhenTheirPointsChange) {
   EXPECT_NE(changed->body(), chart.body());
   EXPECT_NE(etagOf(*changed), tag);
   EXPECT_EQ(servetest::chartTagOf(get(port, "/")), etagOf(*changed));
+  serving.signal(SIGTERM);
+  EXPECT_EQ(serving.exitCode(), 0);
+}
+
+// A playlist's JSON is --json --playlist's to the byte: for six weeks of
+// four playlists, a second player who plays doubles alone (and so has no
+// match in the others, but a skipped row), and a playlist nobody plays. A
+// playlist given as anything but an integer is refused with a line that names
+// it.
+TEST_F(ServeProgram, APlaylistsJsonIsTheReportOfThatPlaylist) {
+  fs::create_directories("bakkesmod/data");
+  testsupport::writeFileBytes(logOf(kFirst), reporttest::sampleLog());
+  testsupport::writeFileBytes(logOf(kSecond),
+                              reporttest::kHeader + rowAgo(20, true, 1000) +
+                                  "broken row\r\n" + rowAgo(10, false, 990) +
+                                  rowAgo(2, true, 1001));
+  Program serving({"--serve", "--port", "0", "--gap", "45"});
+  const std::uint16_t port = serving.port();
+  ASSERT_NE(port, 0) << serving.err();
+  ASSERT_TRUE(becomes(
+      port, {static_cast<int>(count(reporttest::sampleLog(), "\r\n")) - 1, 3}));
+  for (const std::string id : {"11", "13", "10", "6", "99", "-1"}) {
+    SCOPED_TRACE(id);
+    const reporttest::Outcome alone =
+        reporttest::report({"--json", "--gap", "45", "--playlist", id});
+    ASSERT_EQ(alone.code, 0) << alone.err;
+    EXPECT_EQ(get(port, "/report.json?playlist=" + id), alone.out);
+  }
+  EXPECT_EQ(get(port, "/report.json"),
+            reporttest::report({"--json", "--gap", "45"}).out);
+
+  servetest::Client client(port);
+  const auto refused = client.exchange(
+      "GET /overlay?playlist=doubles HTTP/1.1\r\nHost: 127.0.0.1:" +
+      std::to_string(port) + "\r\n\r\n");
+  EXPECT_EQ(refused.result_int(), 400u);
+  EXPECT_EQ(refused.body(), "playlist must be a playlist id, an integer\n");
   serving.signal(SIGTERM);
   EXPECT_EQ(serving.exitCode(), 0);
 }

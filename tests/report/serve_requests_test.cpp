@@ -58,6 +58,7 @@ struct RuleCase {
   std::optional<Route> asked;  // what reached the content, if anything
   std::optional<std::uint64_t> steamId;
   bool note;
+  std::optional<std::int32_t> playlist = {};
   friend void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -72,6 +73,7 @@ TEST_P(RequestRules, OnlyACheckedRequestReachesTheContent) {
   if (c.asked) {
     EXPECT_EQ(content.askedQuery.steamId, c.steamId);
     EXPECT_EQ(content.askedQuery.note, c.note);
+    EXPECT_EQ(content.askedQuery.playlist, c.playlist);
   }
 }
 
@@ -97,6 +99,40 @@ INSTANTIATE_TEST_SUITE_P(
                  get("/report.json?v=2"),
                  200,
                  Route::kReportJson,
+                 {},
+                 false},
+        RuleCase{"OverlayOfAPlaylist",
+                 get("/overlay?playlist=11&note=1"),
+                 200,
+                 Route::kOverlay,
+                 {},
+                 true,
+                 11},
+        RuleCase{"JsonOfAPlaylistOfAPlayer",
+                 get("/report.json?steam_id=5&playlist=-3"), 200,
+                 Route::kReportJson, 5u, false, -3},
+        RuleCase{"PlaylistPastTheIds",
+                 get("/overlay?playlist=2147483648"),
+                 400,
+                 {},
+                 {},
+                 false},
+        RuleCase{"PlaylistByTitle",
+                 get("/overlay?playlist=Casual"),
+                 400,
+                 {},
+                 {},
+                 false},
+        RuleCase{"PlaylistWithoutValue",
+                 get("/report.json?playlist="),
+                 400,
+                 {},
+                 {},
+                 false},
+        RuleCase{"PlaylistTwice",
+                 get("/report.json?playlist=1&playlist=1"),
+                 400,
+                 {},
                  {},
                  false},
         RuleCase{"NoteWithoutValue", get("/overlay?note"), 400, {}, {}, false},
@@ -178,6 +214,31 @@ TEST(RequestRules, ARefusalSaysWhyInOneLine) {
   const Answer query = answerTo(get("/overlay?steam_id=x"), content);
   EXPECT_EQ(query.body, "steam_id must be a Steam ID in decimal\n");
   EXPECT_FALSE(query.allowHeader);
+}
+
+// Each refused parameter is the one the answer names, whatever else the
+// query holds.
+TEST(RequestRules, ARefusedParameterIsTheOneNamed) {
+  AskedContent content;
+  const struct {
+    const char* target;
+    const char* body;
+  } cases[] = {
+      {"/overlay?steam_id=1&playlist=1.5",
+       "playlist must be a playlist id, an integer\n"},
+      {"/report.json?playlist=x",
+       "playlist must be a playlist id, an integer\n"},
+      {"/overlay?playlist=4&steam_id=-1",
+       "steam_id must be a Steam ID in decimal\n"},
+      {"/overlay?playlist=4&note", "note must be given once, as note=1\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    const Answer answer = answerTo(get(c.target), content);
+    EXPECT_EQ(static_cast<unsigned>(answer.status), 400u);
+    EXPECT_EQ(answer.body, c.body);
+  }
+  EXPECT_FALSE(content.asked.has_value());
 }
 
 }  // namespace

@@ -337,7 +337,7 @@ TEST(ServerIdle, AStalledConnectionIsClosedAfterTheIdleLimit) {
 
 TEST_F(ServerTest, PublishedContentIsServedFromTheNextRequest) {
   auto pages = std::make_shared<vantrelo::report::Pages>();
-  pages->json = R"({"players":[1]})";
+  pages->all.json = R"({"players":[1]})";
   serving.server.publish(pages);
   Client client(serving.server.port());
   EXPECT_EQ(client.exchange(get("/report.json", host)).body(),

@@ -19,13 +19,13 @@ using vantrelo::report::Server;
 std::shared_ptr<const vantrelo::report::Pages> fixedPages() {
   auto pages = std::make_shared<vantrelo::report::Pages>();
   pages->page = "<!doctype html><title>page</title>";
-  pages->json = R"({"players":[]})";
+  pages->all.json = R"({"players":[]})";
   pages->chart = R"({"players":[]})";
   pages->chartTag = "\"points-1\"";
-  pages->overlay = "card for nobody";
-  pages->overlays[76561198000000001u] = "card for one";
-  pages->notedOverlay = "noted card for nobody";
-  pages->notedOverlays[76561198000000001u] = "noted card for one";
+  pages->all.overlay = "card for nobody";
+  pages->all.overlays[76561198000000001u] = "card for one";
+  pages->all.notedOverlay = "noted card for nobody";
+  pages->all.notedOverlays[76561198000000001u] = "noted card for one";
   return pages;
 }
 

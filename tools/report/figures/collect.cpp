@@ -122,6 +122,18 @@ PlayerReport collect(const Player& player, const ReadSettings& settings,
   return report;
 }
 
+const Summary& playlistFigures(const PlayerReport& report,
+                               std::int32_t playlistId,
+                               std::chrono::minutes gap, Summary& none) {
+  for (const PlaylistView& view : report.views) {
+    if (view.playlistId == playlistId) return view.summary;
+  }
+  // The builder --playlist runs, given no match: one rule for what an empty
+  // history shows.
+  none = SummaryBuilder(gap, false).finish(report.summary.skippedRows);
+  return none;
+}
+
 std::vector<std::string> unmatchedByAll(
     const std::vector<PlayerReport>& reports, const Filter& filter) {
   std::vector<std::string> nowhere;

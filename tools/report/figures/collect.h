@@ -49,6 +49,13 @@ class ReadStopped : public std::runtime_error {
 PlayerReport collect(const Player& player, const ReadSettings& settings,
                      const ProblemSink& problems, std::stop_token stop = {});
 
+// A player's figures in one playlist as --playlist <id> gives them: their
+// view of it, or for a player with no kept match there the figures of no
+// match (their skipped rows still counted), made in `none`.
+const Summary& playlistFigures(const PlayerReport& report,
+                               std::int32_t playlistId,
+                               std::chrono::minutes gap, Summary& none);
+
 // The --playlist values that matched nothing in any player's logs.
 std::vector<std::string> unmatchedByAll(
     const std::vector<PlayerReport>& reports, const Filter& filter);

@@ -145,17 +145,22 @@ void to_json(Json& j, const InsightTable& t) {
 
 nlohmann::ordered_json playersJson(const std::vector<PlayerReport>& players,
                                    std::chrono::minutes gap, bool withSessions,
-                                   LocalTime now) {
+                                   LocalTime now,
+                                   std::optional<std::int32_t> playlist) {
   Json list = Json::array();
   for (const PlayerReport& player : players) {
+    Summary none;
+    const Summary& summary = playlist
+                                 ? playlistFigures(player, *playlist, gap, none)
+                                 : player.summary;
     // A string: a Steam ID is past the integers a double holds exactly, and
     // scripts in some languages read every JSON number as one.
     Json p = {
         {"steam_id", player.steamId ? Json(std::to_string(*player.steamId))
                                     : Json(nullptr)},
         {"files", player.files}};
-    p.update(summaryJson(player.summary, withSessions));
-    p["now"] = nowJson(player.summary, nowNote(player.summary, now, gap));
+    p.update(summaryJson(summary, withSessions));
+    p["now"] = nowJson(summary, nowNote(summary, now, gap));
     list.push_back(std::move(p));
   }
   return {{"gap_minutes", gap.count()}, {"players", std::move(list)}};

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,10 +24,12 @@ void to_json(nlohmann::ordered_json& j, const InsightTable& t);
 // {"gap_minutes", "players": [each player's steam_id, files and figures]};
 // each player's "sessions" only when `withSessions`, and "now" always: what
 // their history says of the next match of a session current at `now`, or
-// null.
-nlohmann::ordered_json playersJson(const std::vector<PlayerReport>& players,
-                                   std::chrono::minutes gap, bool withSessions,
-                                   LocalTime now);
+// null. With `playlist`, each player's figures are their view of it, the
+// same document --json --playlist <id> gives.
+nlohmann::ordered_json playersJson(
+    const std::vector<PlayerReport>& players, std::chrono::minutes gap,
+    bool withSessions, LocalTime now,
+    std::optional<std::int32_t> playlist = std::nullopt);
 
 // The document as text; text that is no UTF-8 cannot reach it, and would be
 // replaced rather than stop the dump.

@@ -39,9 +39,13 @@ std::string marksMarkup(const Card& card) {
 }  // namespace
 
 CardSource cardSource(const PlayerReport& player) {
-  const Summary& summary = player.summary;
+  return cardSource(player.steamId, player.summary);
+}
+
+CardSource cardSource(std::optional<std::uint64_t> steamId,
+                      const Summary& summary) {
   CardSource source;
-  source.steamId = player.steamId;
+  source.steamId = steamId;
   source.lastMatch = summary.lastTime;
   if (summary.sessions.empty()) return source;
   const Session& latest = summary.sessions.back();

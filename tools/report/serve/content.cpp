@@ -3,19 +3,26 @@
 
 namespace vantrelo::report {
 
+const ViewPages& Pages::viewOf(const Query& query) const {
+  if (!query.playlist) return all;
+  const auto found = playlists.find(*query.playlist);
+  return found != playlists.end() ? found->second : unplayed;
+}
+
 std::optional<Reply> Pages::answer(Route route, const Query& query) const {
   const std::string type(routeInfo(route).contentType);
   switch (route) {
     case Route::kPage:
       return Reply{type, page, {}};
     case Route::kReportJson:
-      return Reply{type, json, {}};
+      return Reply{type, viewOf(query).json, {}};
     case Route::kChartJson:
       return Reply{type, chart, chartTag};
     case Route::kOverlay: {
-      const auto& cards = query.note ? notedOverlays : overlays;
+      const ViewPages& view = viewOf(query);
+      const auto& cards = query.note ? view.notedOverlays : view.overlays;
       if (!query.steamId) {
-        return Reply{type, query.note ? notedOverlay : overlay, {}};
+        return Reply{type, query.note ? view.notedOverlay : view.overlay, {}};
       }
       if (const auto found = cards.find(*query.steamId); found != cards.end()) {
         return Reply{type, found->second, {}};

@@ -18,6 +18,8 @@ namespace vantrelo::report {
 struct Query {
   std::optional<std::uint64_t> steamId;
   bool note = false;  // note=1: the overlay with the player's note
+  // playlist=<id>: the JSON and the overlay of that playlist's view.
+  std::optional<std::int32_t> playlist;
 };
 
 struct Reply {
@@ -39,20 +41,32 @@ class Content {
                                       const Query& query) const = 0;
 };
 
-// Content rendered in advance: the page, the JSON, the charts' points with
-// their tag, the overlay card without a player picked and one per player.
-struct Pages final : Content {
-  std::string page;
+// What one view answers with: the JSON, the overlay card without a player
+// picked and one per player.
+struct ViewPages {
   std::string json;
-  std::string chart;
-  std::string chartTag;
   std::string overlay;
   std::map<std::uint64_t, std::string> overlays;
   // The same with the note, for /overlay?note=1.
   std::string notedOverlay;
   std::map<std::uint64_t, std::string> notedOverlays;
+};
+
+// Content rendered in advance: the page, the charts' points with their tag,
+// and the answers of the whole history and of each playlist's view.
+struct Pages final : Content {
+  std::string page;
+  std::string chart;
+  std::string chartTag;
+  ViewPages all;
+  std::map<std::int32_t, ViewPages> playlists;
+  // For a playlist no player has a match in: every player's empty figures.
+  ViewPages unplayed;
 
   std::optional<Reply> answer(Route route, const Query& query) const override;
+
+ private:
+  const ViewPages& viewOf(const Query& query) const;
 };
 
 }  // namespace vantrelo::report

@@ -8,6 +8,7 @@
 #include <exception>
 #include <optional>
 #include <string_view>
+#include <variant>
 
 namespace vantrelo::report {
 
@@ -28,40 +29,52 @@ bool hostAllowed(const Request& request, std::uint16_t port) {
          beast::iequals(host, std::string(kLocalName) + suffix);
 }
 
-std::optional<std::uint64_t> steamIdOf(std::string_view text) {
-  std::uint64_t id = 0;
+// The whole text as a decimal number of type T, or nothing.
+template <typename T>
+std::optional<T> numberOf(std::string_view text) {
+  T number{};
   const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, id);
+  const auto [stop, error] = std::from_chars(text.data(), end, number);
   if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
-  return id;
+  return number;
 }
 
 // The query parameters understood: each reads its value into the Query,
-// false for a value it does not take. What the 400 answer says when one is
-// refused.
+// false for a value it does not take, and names what it takes in the 400
+// answer when refused.
 struct QueryParameter {
   std::string_view name;
   bool (*read)(std::string_view value, Query& query);
+  std::string_view refusal;
 };
 constexpr QueryParameter kQueryParameters[] = {
     {"steam_id",
      [](std::string_view value, Query& query) {
-       query.steamId = steamIdOf(value);
+       query.steamId = numberOf<std::uint64_t>(value);
        return query.steamId.has_value();
-     }},
+     },
+     "steam_id must be a Steam ID in decimal"},
     // note=1 asks for the player's note on the overlay; any other value
     // leaves it off.
     {"note",
      [](std::string_view value, Query& query) {
        query.note = value == "1";
        return true;
-     }},
+     },
+     "note must be given once, as note=1"},
+    // Any id a log can hold; one nobody played gets empty figures.
+    {"playlist",
+     [](std::string_view value, Query& query) {
+       query.playlist = numberOf<std::int32_t>(value);
+       return query.playlist.has_value();
+     },
+     "playlist must be a playlist id, an integer"},
 };
-constexpr std::string_view kBadQuery = "steam_id must be a Steam ID in decimal";
 
 // Parameters not listed are ignored; one listed given twice, without a
-// value or with a value it does not take is an error, never passed on.
-std::optional<Query> queryOf(std::string_view text) {
+// value or with a value it does not take is refused, never passed on: the
+// refusal's text is the answer.
+std::variant<Query, std::string_view> queryOf(std::string_view text) {
   Query query;
   bool seen[std::size(kQueryParameters)] = {};
   while (!text.empty()) {
@@ -70,10 +83,11 @@ std::optional<Query> queryOf(std::string_view text) {
     text = amp == std::string_view::npos ? "" : text.substr(amp + 1);
     const std::size_t eq = pair.find('=');
     for (std::size_t i = 0; i < std::size(kQueryParameters); ++i) {
-      if (pair.substr(0, eq) != kQueryParameters[i].name) continue;
+      const QueryParameter& parameter = kQueryParameters[i];
+      if (pair.substr(0, eq) != parameter.name) continue;
       if (seen[i] || eq == std::string_view::npos ||
-          !kQueryParameters[i].read(pair.substr(eq + 1), query)) {
-        return std::nullopt;
+          !parameter.read(pair.substr(eq + 1), query)) {
+        return parameter.refusal;
       }
       seen[i] = true;
     }
@@ -135,12 +149,12 @@ Answer answerFor(const RequestParser& parser, std::uint16_t port,
   const std::size_t mark = target.find('?');
   const std::optional<Route> route = routeAt(target.substr(0, mark));
   if (!route) return failure(http::status::not_found, "Not found");
-  const std::optional<Query> query =
+  const auto query =
       queryOf(mark == std::string_view::npos ? "" : target.substr(mark + 1));
-  if (!query) {
-    return failure(http::status::bad_request, std::string(kBadQuery));
+  if (const auto* refusal = std::get_if<std::string_view>(&query)) {
+    return failure(http::status::bad_request, std::string(*refusal));
   }
-  return contentAnswer(*route, *query, content,
+  return contentAnswer(*route, std::get<Query>(query), content,
                        request[http::field::if_none_match]);
 }
 

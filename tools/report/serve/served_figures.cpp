@@ -92,13 +92,45 @@ bool ServedFigures::stillFailing(const std::string& key,
 void ServedFigures::keep(const std::vector<PlayerReport>& reports) {
   std::string chart = chartsJson(reports);
   std::vector<CardSource> cards;
+  std::set<std::int32_t> ids;
   for (const PlayerReport& report : reports) {
     cards.push_back(cardSource(report));
+    for (const PlaylistView& view : report.views) ids.insert(view.playlistId);
+  }
+  unplayed_ = 0;
+  while (ids.contains(unplayed_)) ++unplayed_;
+  ids.insert(unplayed_);
+  std::map<std::int32_t, std::vector<CardSource>> playlistCards;
+  for (const std::int32_t id : ids) {
+    std::vector<CardSource>& each = playlistCards[id];
+    for (const PlayerReport& report : reports) {
+      Summary none;
+      each.push_back(cardSource(
+          report.steamId, playlistFigures(report, id, settings_.gap, none)));
+    }
   }
   chartTag_ = tagOf(chart);
   chart_ = std::move(chart);
   cards_ = std::move(cards);
+  playlistCards_ = std::move(playlistCards);
   reports_ = reports;
+}
+
+// The JSON and the overlay cards of the whole history, or of `playlist`.
+ViewPages ServedFigures::viewPages(const std::vector<CardSource>& cards,
+                                   LocalTime now,
+                                   std::optional<std::int32_t> playlist) const {
+  const std::chrono::minutes gap = settings_.gap;
+  ViewPages view;
+  view.json = jsonText(playersJson(reports_, gap, false, now, playlist));
+  const std::string script = liveScript("", "#card");
+  Overlays plain = overlays(cards, now, gap, script);
+  view.overlay = std::move(plain.latest);
+  view.overlays = std::move(plain.bySteamId);
+  Overlays noted = overlays(cards, now, gap, script, true);
+  view.notedOverlay = std::move(noted.latest);
+  view.notedOverlays = std::move(noted.bySteamId);
+  return view;
 }
 
 std::shared_ptr<const Pages> ServedFigures::render(LocalTime now) {
@@ -109,16 +141,17 @@ std::shared_ptr<const Pages> ServedFigures::render(LocalTime now) {
       liveScript(routeInfo(Route::kReportJson).path, "main",
                  {std::string(routeInfo(Route::kChartJson).path), chartTag_})};
   pages->page = reportHtml(reports_, now, gap, additions);
-  pages->json = jsonText(playersJson(reports_, gap, false, now));
   pages->chart = chart_;
   pages->chartTag = chartTag_;
-  const std::string script = liveScript("", "#card");
-  Overlays cards = overlays(cards_, now, gap, script);
-  pages->overlay = std::move(cards.latest);
-  pages->overlays = std::move(cards.bySteamId);
-  Overlays noted = overlays(cards_, now, gap, script, true);
-  pages->notedOverlay = std::move(noted.latest);
-  pages->notedOverlays = std::move(noted.bySteamId);
+  pages->all = viewPages(cards_, now, std::nullopt);
+  for (const auto& [id, cards] : playlistCards_) {
+    ViewPages view = viewPages(cards, now, id);
+    if (id == unplayed_) {
+      pages->unplayed = std::move(view);
+    } else {
+      pages->playlists.emplace(id, std::move(view));
+    }
+  }
   current_ = currentAt(now);
   return pages;
 }
@@ -131,6 +164,12 @@ std::vector<bool> ServedFigures::currentAt(LocalTime now) const {
   std::vector<bool> current;
   for (const CardSource& card : cards_) {
     current.push_back(sessionCurrent(card, now, settings_.gap));
+  }
+  // A playlist's session can end before the whole history's does.
+  for (const auto& [id, cards] : playlistCards_) {
+    for (const CardSource& card : cards) {
+      current.push_back(sessionCurrent(card, now, settings_.gap));
+    }
   }
   return current;
 }

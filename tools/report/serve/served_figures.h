@@ -5,9 +5,11 @@
 // shown, since whether a session is current depends on it.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stop_token>
 #include <string>
@@ -40,6 +42,8 @@ class ServedFigures final : public LiveFigures {
   bool stillFailing(const std::string& key, const std::string& why) const;
   void keep(const std::vector<PlayerReport>& reports);
   std::vector<bool> currentAt(LocalTime now) const;
+  ViewPages viewPages(const std::vector<CardSource>& cards, LocalTime now,
+                      std::optional<std::int32_t> playlist) const;
 
   std::vector<std::string> files_;
   std::vector<std::filesystem::path> folders_;
@@ -52,6 +56,12 @@ class ServedFigures final : public LiveFigures {
   std::string chart_;
   std::string chartTag_;
   std::vector<CardSource> cards_;
+  // Each playlist's cards, every player with one (an empty source for a
+  // player with no match there).
+  std::map<std::int32_t, std::vector<CardSource>> playlistCards_;
+  // An id no player has a match in, for a playlist asked for that nobody
+  // played: every such id answers the same.
+  std::int32_t unplayed_ = 0;
   std::vector<bool> current_;  // each card's session, when last rendered
 };
 
