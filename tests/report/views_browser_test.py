@@ -6,7 +6,7 @@ one at a time by pointer and by keyboard, each view with its own tables and
 its playlist's line alone (the same points as that playlist's own page);
 the fragment brings a reload back to the same view, and an unknown or
 hostile one shows all playlists. Served, a new row keeps the view shown and
-its chart's zoom. Usage: views_browser_test.py VANTRELO_REPORT. Exits 77
+its chart's zoom, and a playlist's view shows its overlay's address. Usage: views_browser_test.py VANTRELO_REPORT. Exits 77
 (skipped) without python3-selenium, chromium or chromium-driver.
 """
 import datetime
@@ -143,6 +143,9 @@ class WrittenPage(Views, unittest.TestCase):
         # Only the shown view's chart is drawn.
         self.assertEqual(self.driver.execute_script(
             "return [...vantreloCharts.charts.keys()]"), [STEAM_ID])
+        # A written page serves no overlay.
+        self.assertEqual(self.driver.find_elements(
+            By.CSS_SELECTOR, ".overlay-address"), [])
 
     def test_pointer_shows_a_view_with_its_own_tables_and_line(self):
         self.open()
@@ -162,6 +165,9 @@ class WrittenPage(Views, unittest.TestCase):
         self.driver.get("file://" + self.duel_page)
         self.browser.requested()
         alone = self.chart(STEAM_ID)
+        # One playlist: no switch.
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, ".views"),
+                         [])
         self.assertEqual((duel["x"], duel["ys"]), (alone["x"], alone["ys"]))
 
     def test_keyboard_moves_along_the_switch(self):
@@ -244,6 +250,17 @@ class ServedPage(Views, unittest.TestCase):
         self.assertEqual(self.shown(), (["11"], ["11"]))
         self.assertEqual(self.chart(key)["range"], [3, 9])
         self.assertEqual(self.browser.console_errors(), [])
+
+    def test_a_playlists_view_shows_its_overlay_address(self):
+        self.driver.get(f"{self.url}#{STEAM_ID}/10")
+        fields = self.driver.find_elements(
+            By.CSS_SELECTOR, ".view .overlay-address input")
+        self.assertEqual(
+            [(f.get_attribute("value"), f.is_displayed()) for f in fields],
+            [(f"{self.url}overlay?playlist=11&steam_id={STEAM_ID}", False),
+             (f"{self.url}overlay?playlist=10&steam_id={STEAM_ID}", True),
+             (f"{self.url}overlay?playlist=6&steam_id={STEAM_ID}", False)])
+        self.assertIsNotNone(fields[1].get_attribute("readonly"))
 
 
 if __name__ == "__main__":

@@ -198,9 +198,24 @@ std::string viewSwitch(const PlayerReport& player, std::size_t place) {
   return out + "</div>\n";
 }
 
+// A playlist's overlay address as a read-only field with a copy button; the
+// views script puts the served page's origin before the path.
+std::string overlayField(const PlayerReport& player, std::int32_t playlistId,
+                         const std::string& route) {
+  if (route.empty()) return {};
+  std::string path = route + "?playlist=" + std::to_string(playlistId);
+  if (player.steamId) path += "&steam_id=" + std::to_string(*player.steamId);
+  return "<p class=\"overlay-address\"><label>Stream overlay of this "
+         "playlist <input type=\"text\" readonly" +
+         attr("value", path) + attr("data-path", path) +
+         "></label> <button type=\"button\" class=\"copy\">Copy</button>"
+         "</p>\n";
+}
+
 // Every view of a player with more than one playlist, one panel each.
 std::string viewPanels(const PlayerReport& player, std::size_t place,
-                       LocalTime now, std::chrono::minutes gap) {
+                       LocalTime now, std::chrono::minutes gap,
+                       const std::string& overlay) {
   std::string out = viewSwitch(player, place);
   for (std::size_t i = 0; i <= player.views.size(); ++i) {
     const bool all = i == 0;
@@ -210,17 +225,20 @@ std::string viewPanels(const PlayerReport& player, std::size_t place,
     const std::string chart =
         all ? ratingChartFigure(player)
             : viewChartFigure(player, player.views[i - 1]);
-    out += "<div class=\"view\" role=\"tabpanel\"" +
-           attr("id", viewId(place, i)) +
-           attr("aria-labelledby", viewId(place, i) + "-tab") +
-           attr("data-view", view) + (all ? "" : " hidden") + ">\n" +
-           viewBody(summary, chart, now, gap, true) + "</div>\n";
+    out +=
+        "<div class=\"view\" role=\"tabpanel\"" + attr("id", viewId(place, i)) +
+        attr("aria-labelledby", viewId(place, i) + "-tab") +
+        attr("data-view", view) + (all ? "" : " hidden") + ">\n" +
+        (all ? ""
+             : overlayField(player, player.views[i - 1].playlistId, overlay)) +
+        viewBody(summary, chart, now, gap, true) + "</div>\n";
   }
   return out;
 }
 
 std::string playerSection(const PlayerReport& player, std::size_t place,
-                          LocalTime now, std::chrono::minutes gap) {
+                          LocalTime now, std::chrono::minutes gap,
+                          const std::string& overlay) {
   const Summary& summary = player.summary;
   const bool viewed = player.views.size() > 1;
   std::string out = "<section class=\"player\"";
@@ -240,7 +258,8 @@ std::string playerSection(const PlayerReport& player, std::size_t place,
     return out + "<p class=\"record\">" + escapeMarkup(none) +
            "</p>\n</section>\n";
   }
-  if (viewed) return out + viewPanels(player, place, now, gap) + "</section>\n";
+  if (viewed)
+    return out + viewPanels(player, place, now, gap, overlay) + "</section>\n";
   return out + viewBody(summary, ratingChartFigure(player), now, gap, false) +
          "</section>\n";
 }
@@ -261,7 +280,7 @@ std::string reportHtml(const std::vector<PlayerReport>& players, LocalTime now,
     page += "<p class=\"record\" data-field=\"record\">No matches yet.</p>\n";
   }
   for (std::size_t i = 0; i < players.size(); ++i) {
-    page += playerSection(players[i], i, now, gap);
+    page += playerSection(players[i], i, now, gap, additions.overlay);
   }
   page += "</main>\n" + viewsScript() + ratingChartScripts() + additions.body +
           "</body>\n</html>\n";

@@ -44,7 +44,15 @@
     if (window.vantreloCharts) window.vantreloCharts.drawAll(section);
   }
 
+  // Each overlay address as the served page's own origin has it.
+  function addresses(root) {
+    for (const field of root.querySelectorAll(".overlay-address input")) {
+      field.value = location.origin + field.dataset.path;
+    }
+  }
+
   function apply(root) {
+    addresses(root);
     for (const section of root.querySelectorAll("section.player[data-key]")) {
       show(section, chosen.get(section.dataset.key));
     }
@@ -69,9 +77,19 @@
     End: (i, n) => n - 1,
   };
 
+  // Copies the address beside the button; where the clipboard is refused,
+  // the address is left selected for the player to copy.
+  function copy(button) {
+    const field = button.parentElement.querySelector("input");
+    field.select();
+    navigator.clipboard?.writeText(field.value).catch(() => {});
+  }
+
   document.addEventListener("click", (event) => {
     const tab = event.target.closest(".views > [role=tab]");
     if (tab) choose(tab);
+    const button = event.target.closest(".overlay-address button.copy");
+    if (button) copy(button);
   });
   document.addEventListener("keydown", (event) => {
     const tab = event.target.closest?.(".views > [role=tab]");
