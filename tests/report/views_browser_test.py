@@ -85,13 +85,13 @@ class Views:
                                          ".views [role=tab]")
 
     def shown(self):
-        """The data-view of each panel not hidden, and of the tab marked."""
-        panels = [p.get_attribute("data-view") for p in
-                  self.driver.find_elements(By.CSS_SELECTOR, ".view")
-                  if p.is_displayed()]
-        marked = [t.get_attribute("data-view") for t in self.tabs()
-                  if t.get_attribute("aria-selected") == "true"]
-        return panels, marked
+        """The data-view of each panel not hidden, and of the tab marked,
+        read at once: the served page may swap its section meanwhile."""
+        return tuple(self.driver.execute_script("""
+            const views = (list) => [...document.querySelectorAll(list)]
+                .map((e) => e.dataset.view);
+            return [views(".view:not([hidden])"),
+                    views(".views [role=tab][aria-selected=true]")];"""))
 
     def panel_rows(self, view):
         """The playlists table's row ids in that view's panel."""
@@ -253,15 +253,15 @@ class ServedPage(Views, unittest.TestCase):
 
     def test_a_playlists_view_shows_its_overlay_address(self):
         self.driver.get(f"{self.url}#{STEAM_ID}/10")
-        fields = self.driver.find_elements(
-            By.CSS_SELECTOR, ".view .overlay-address input")
-        self.assertEqual(
-            [(f.get_attribute("value"), f.is_displayed()) for f in fields],
-            [(f"{self.url}overlay?playlist=11&steam_id={STEAM_ID}", False),
-             (f"{self.url}overlay?playlist=10&steam_id={STEAM_ID}", True),
-             (f"{self.url}overlay?playlist=6&steam_id={STEAM_ID}", False)])
-        self.assertIsNotNone(fields[1].get_attribute("readonly"))
-
+        fields = """return [...document.querySelectorAll(
+            '.view .overlay-address input')].map((f) => [f.value, f.readOnly,
+            f.closest('[hidden]') === null]);"""
+        expected = [[f"{self.url}overlay?playlist={p}&steam_id={STEAM_ID}",
+                     True, p == 10] for p in (11, 10, 6)]
+        self.wait_for("the addresses on the served origin", lambda: all(
+            f[0].startswith(self.url)
+            for f in self.driver.execute_script(fields)))
+        self.assertEqual(self.driver.execute_script(fields), expected)
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0]], verbosity=2)
