@@ -175,15 +175,24 @@ std::string viewId(std::size_t player, std::size_t view) {
   return "view-" + std::to_string(player) + "-" + std::to_string(view);
 }
 
+// A player's views by their place in the switch: all playlists (0), then
+// each playlist's; the name is the page's data-view and the fragment's.
+const Summary& summaryOf(const PlayerReport& player, std::size_t i) {
+  return i == 0 ? player.summary : player.views[i - 1].summary;
+}
+
+std::string viewName(const PlayerReport& player, std::size_t i) {
+  return i == 0 ? "all" : std::to_string(player.views[i - 1].playlistId);
+}
+
 // The switch: a tab per view, all playlists first and shown.
 std::string viewSwitch(const PlayerReport& player, std::size_t place) {
   std::string out =
       "<div class=\"views\" role=\"tablist\" aria-label=\"Playlist\">\n";
   for (std::size_t i = 0; i <= player.views.size(); ++i) {
     const bool all = i == 0;
-    const Summary& summary = all ? player.summary : player.views[i - 1].summary;
-    const std::string view =
-        all ? "all" : std::to_string(player.views[i - 1].playlistId);
+    const Summary& summary = summaryOf(player, i);
+    const std::string view = viewName(player, i);
     const std::string title =
         all ? "All playlists"
             : summary.playlist(player.views[i - 1].playlistId).name;
@@ -219,9 +228,8 @@ std::string viewPanels(const PlayerReport& player, std::size_t place,
   std::string out = viewSwitch(player, place);
   for (std::size_t i = 0; i <= player.views.size(); ++i) {
     const bool all = i == 0;
-    const Summary& summary = all ? player.summary : player.views[i - 1].summary;
-    const std::string view =
-        all ? "all" : std::to_string(player.views[i - 1].playlistId);
+    const Summary& summary = summaryOf(player, i);
+    const std::string view = viewName(player, i);
     const std::string chart =
         all ? ratingChartFigure(player)
             : viewChartFigure(player, player.views[i - 1]);
