@@ -128,7 +128,14 @@ TEST_F(PageInBrowser, LoadsWithoutConsoleMessagesAndShowsTheJsonFigures) {
   ASSERT_NE(dom.find("<h2>Steam ID 76561198000000000</h2>"), std::string::npos)
       << dom.substr(0, 2000);
 
-  // Each playlist row, as the browser holds it, against the JSON's.
+  // Each playlist row of the all-playlists view (the page's first; each
+  // playlist's view after it has that playlist's row again), as the browser
+  // holds it, against the JSON's.
+  const std::string panel = "role=\"tabpanel\"";
+  const std::size_t first = dom.find(panel);
+  const std::string shown = first == std::string::npos
+                                ? dom
+                                : dom.substr(0, dom.find(panel, first + 1));
   const auto& player = json_["players"][0];
   std::size_t rows = 0;
   const std::regex row(R"re(<tr data-playlist="(-?\d+)">(.*?)</tr>)re");
@@ -137,7 +144,7 @@ TEST_F(PageInBrowser, LoadsWithoutConsoleMessagesAndShowsTheJsonFigures) {
     const std::regex cell("data-field=\"" + name + "\">([^<]*)<");
     return std::regex_search(cells, m, cell) ? m[1].str() : "(none)";
   };
-  for (auto it = std::sregex_iterator(dom.begin(), dom.end(), row);
+  for (auto it = std::sregex_iterator(shown.begin(), shown.end(), row);
        it != std::sregex_iterator(); ++it) {
     const std::string id = (*it)[1];
     const std::string cells = (*it)[2];

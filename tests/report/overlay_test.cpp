@@ -205,7 +205,7 @@ TEST_F(Overlay, TheServedPageAddsToTheWrittenOne) {
   EXPECT_EQ(written.find("data-probe"), std::string::npos);
   EXPECT_EQ(written.find("/report.json"), std::string::npos);
   std::string served =
-      reportHtml(players, now, minutes{60}, {"<!--head-->", "<!--body-->"});
+      reportHtml(players, now, minutes{60}, {"<!--head-->", "<!--body-->", ""});
   const std::size_t head = served.find("<!--head-->");
   const std::size_t body = served.find("<!--body-->");
   ASSERT_LT(head, served.find("</head>"));

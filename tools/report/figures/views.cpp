@@ -5,9 +5,10 @@
 namespace vantrelo::report {
 
 SummaryBuilder& ViewsBuilder::builderOf(std::int32_t playlistId) {
-  // The page draws a view's chart from the whole history's points, so a
-  // view keeps no rating points of its own.
-  return builders_.try_emplace(playlistId, gap_, false).first->second;
+  // Views are built for the page alone, which draws a view's chart from the
+  // whole history's points at the view's own match numbers: a view keeps
+  // its points for those numbers, which count its matches with no rating.
+  return builders_.try_emplace(playlistId, gap_, true).first->second;
 }
 
 void ViewsBuilder::add(const Match& match) {

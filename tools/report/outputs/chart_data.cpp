@@ -46,7 +46,33 @@ Json sessionSteps(const Summary& summary) {
   return steps;
 }
 
+// A playlist's own match numbers and session starts, as its view counts
+// them, as steps: what its view's chart is drawn against.
+void addOwnNumbers(Json& playlist, const Summary& view) {
+  Json own = Json::array();
+  std::int64_t last = 0;
+  for (const RatingPoint& point : view.ratings) {
+    own.push_back(static_cast<std::int64_t>(point.number) - last);
+    last = point.number;
+  }
+  playlist["own"] = std::move(own);
+  playlist["ownSessions"] = sessionSteps(view);
+}
+
 }  // namespace
+
+Json chartColumns(const PlayerReport& player) {
+  Json chart = chartColumns(player.summary);
+  if (player.views.size() < 2) return chart;
+  for (Json& playlist : chart["playlists"]) {
+    for (const PlaylistView& view : player.views) {
+      if (view.playlistId == playlist["id"].get<std::int32_t>()) {
+        addOwnNumbers(playlist, view.summary);
+      }
+    }
+  }
+  return chart;
+}
 
 Json chartColumns(const Summary& summary) {
   std::vector<Columns> columns;
@@ -84,7 +110,7 @@ std::string chartsJson(const std::vector<PlayerReport>& players) {
   Json charts = Json::array();
   for (const PlayerReport& player : players) {
     charts.push_back(
-        {{"key", chartKey(player)}, {"chart", chartColumns(player.summary)}});
+        {{"key", chartKey(player)}, {"chart", chartColumns(player)}});
   }
   return Json{{"players", std::move(charts)}}.dump();
 }

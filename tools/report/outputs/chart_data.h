@@ -26,6 +26,12 @@ namespace vantrelo::report {
 // chart, in the summary's order and colours. Empty without summary.ratings.
 nlohmann::json chartColumns(const Summary& summary);
 
+// A player's chart: chartColumns of their summary and, when they have a view
+// per playlist, each playlist's own match numbers and session starts as its
+// view counts them ("own" and "ownSessions", as steps), so the page draws a
+// view's chart from these points rather than carrying them twice.
+nlohmann::json chartColumns(const PlayerReport& player);
+
 // Whose chart it is, the same from read to read however the players are
 // ordered: the player's Steam ID, or the name of their one log when its
 // name holds none (the key --serve keeps a player's figures under).

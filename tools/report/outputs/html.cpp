@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "outputs/chart_data.h"
 #include "outputs/format.h"
 #include "outputs/insights_chart.h"
 #include "outputs/markup.h"
@@ -16,6 +17,17 @@
 namespace vantrelo::report {
 
 namespace {
+
+inline constexpr std::string_view kEachViewTestedAlone =
+    "Each playlist's view is tested on its own, so a player who looks at "
+    "several views will see a pattern by chance more often than in 1 report "
+    "of 100.";
+
+// The switch's script, before the chart's: the views the address names are
+// shown before any chart is drawn, so only the shown view's chart is.
+std::string viewsScript() {
+  return "<script>" + std::string(viewsScriptFile()) + "</script>\n";
+}
 
 std::string cell(const std::string& field, const std::string& text) {
   return "<td data-field=\"" + field + "\">" + escapeMarkup(text) + "</td>";
@@ -112,7 +124,8 @@ std::string streaks(const Figures& overall) {
          plural(s.longestLosses, "loss", "losses") + " in a row.</p>\n";
 }
 
-std::string insightsSection(const Summary& summary) {
+// `viewed`: the player's page has a view per playlist, each tested alone.
+std::string insightsSection(const Summary& summary, bool viewed) {
   const Figures& overall = summary.overall;
   const double rate =
       static_cast<double>(overall.wins) / static_cast<double>(overall.matches);
@@ -132,44 +145,131 @@ std::string insightsSection(const Summary& summary) {
          std::to_string(kMinTestedMatches) + " matches, " +
          std::string(kTooSmallToWeigh) + ".</p>\n" + out +
          "</section>\n<p class=\"note\">" + escapeMarkup(kWhatAPatternMeans) +
+         (viewed ? " " + escapeMarkup(kEachViewTestedAlone) : "") + "</p>\n";
+}
+
+// One view's figures: the headline, the Now line, the chart, the playlists,
+// the streaks, the insights and the recent sessions.
+std::string viewBody(const Summary& summary, const std::string& chart,
+                     LocalTime now, std::chrono::minutes gap, bool viewed) {
+  const Figures& overall = summary.overall;
+  std::string out = "<p class=\"record\" data-field=\"record\">" +
+                    escapeMarkup(overview(summary)) + ": <strong>" +
+                    plural(overall.wins, "win", "wins") + ", " +
+                    plural(overall.losses(), "loss", "losses") + "</strong> (" +
+                    winPercent(overall.wins, overall.matches) + " won)</p>\n";
+  if (const auto note = nowNote(summary, now, gap)) {
+    out += "<p class=\"now\" data-field=\"now\">" +
+           escapeMarkup(nowText(summary, *note)) + "</p>\n";
+  }
+  out += chart;
+  out += "<h3>Playlists</h3>\n" + playlistTable(summary);
+  out += streaks(overall);
+  out += insightsSection(summary, viewed);
+  return out + sessionsTable(summary);
+}
+
+// A view's tab and panel ids: the player's place on the page and the view's
+// in the switch, never a value from a log.
+std::string viewId(std::size_t player, std::size_t view) {
+  return "view-" + std::to_string(player) + "-" + std::to_string(view);
+}
+
+// A player's views by their place in the switch: all playlists (0), then
+// each playlist's; the name is the page's data-view and the fragment's.
+const Summary& summaryOf(const PlayerReport& player, std::size_t i) {
+  return i == 0 ? player.summary : player.views[i - 1].summary;
+}
+
+std::string viewName(const PlayerReport& player, std::size_t i) {
+  return i == 0 ? "all" : std::to_string(player.views[i - 1].playlistId);
+}
+
+// The switch: a tab per view, all playlists first and shown.
+std::string viewSwitch(const PlayerReport& player, std::size_t place) {
+  std::string out =
+      "<div class=\"views\" role=\"tablist\" aria-label=\"Playlist\">\n";
+  for (std::size_t i = 0; i <= player.views.size(); ++i) {
+    const bool all = i == 0;
+    const Summary& summary = summaryOf(player, i);
+    const std::string view = viewName(player, i);
+    const std::string title =
+        all ? "All playlists"
+            : summary.playlist(player.views[i - 1].playlistId).name;
+    out += "<button type=\"button\" role=\"tab\"" +
+           attr("id", viewId(place, i) + "-tab") +
+           attr("aria-controls", viewId(place, i)) +
+           attr("aria-selected", all ? "true" : "false") +
+           attr("tabindex", all ? "0" : "-1") + attr("data-view", view) + ">" +
+           escapeMarkup(title) + " " + std::to_string(summary.overall.matches) +
+           "</button>\n";
+  }
+  return out + "</div>\n";
+}
+
+// A playlist's overlay address as a read-only field with a copy button; the
+// views script puts the served page's origin before the path.
+std::string overlayField(const PlayerReport& player, std::int32_t playlistId,
+                         const std::string& route) {
+  if (route.empty()) return {};
+  std::string path = route + "?playlist=" + std::to_string(playlistId);
+  if (player.steamId) path += "&steam_id=" + std::to_string(*player.steamId);
+  return "<p class=\"overlay-address\"><label>Stream overlay of this "
+         "playlist <input type=\"text\" readonly" +
+         attr("value", path) + attr("data-path", path) +
+         "></label> <button type=\"button\" class=\"copy\">Copy</button>"
          "</p>\n";
 }
 
-std::string playerSection(const PlayerReport& player, LocalTime now,
-                          std::chrono::minutes gap) {
+// Every view of a player with more than one playlist, one panel each.
+std::string viewPanels(const PlayerReport& player, std::size_t place,
+                       LocalTime now, std::chrono::minutes gap,
+                       const std::string& overlay) {
+  std::string out = viewSwitch(player, place);
+  for (std::size_t i = 0; i <= player.views.size(); ++i) {
+    const bool all = i == 0;
+    const Summary& summary = summaryOf(player, i);
+    const std::string view = viewName(player, i);
+    const std::string chart =
+        all ? ratingChartFigure(player)
+            : viewChartFigure(player, player.views[i - 1]);
+    out +=
+        "<div class=\"view\" role=\"tabpanel\"" + attr("id", viewId(place, i)) +
+        attr("aria-labelledby", viewId(place, i) + "-tab") +
+        attr("data-view", view) + (all ? "" : " hidden") + ">\n" +
+        (all ? ""
+             : overlayField(player, player.views[i - 1].playlistId, overlay)) +
+        viewBody(summary, chart, now, gap, true) + "</div>\n";
+  }
+  return out;
+}
+
+std::string playerSection(const PlayerReport& player, std::size_t place,
+                          LocalTime now, std::chrono::minutes gap,
+                          const std::string& overlay) {
   const Summary& summary = player.summary;
-  const std::string name = playerName(player);
+  const bool viewed = player.views.size() > 1;
   std::string out = "<section class=\"player\"";
   if (player.steamId) {
     out += " data-steam-id=\"" + std::to_string(*player.steamId) + "\"";
   }
-  out += ">\n<h2>" + escapeMarkup(name) + "</h2>\n<p class=\"files\">";
+  if (viewed) out += attr("data-key", chartKey(player));
+  out += ">\n<h2>" + escapeMarkup(playerName(player)) +
+         "</h2>\n<p class=\"files\">";
   for (std::size_t i = 0; i < player.files.size(); ++i) {
     out += (i > 0 ? ", " : "") + escapeMarkup(player.files[i]);
   }
   out += "</p>\n";
-  const Figures& overall = summary.overall;
-  if (overall.matches == 0) {
+  if (summary.overall.matches == 0) {
     std::string none = noMatches(summary);
     none.pop_back();  // its line end
     return out + "<p class=\"record\">" + escapeMarkup(none) +
            "</p>\n</section>\n";
   }
-  out += "<p class=\"record\" data-field=\"record\">" +
-         escapeMarkup(overview(summary)) + ": <strong>" +
-         plural(overall.wins, "win", "wins") + ", " +
-         plural(overall.losses(), "loss", "losses") + "</strong> (" +
-         winPercent(overall.wins, overall.matches) + " won)</p>\n";
-  if (const auto note = nowNote(summary, now, gap)) {
-    out += "<p class=\"now\" data-field=\"now\">" +
-           escapeMarkup(nowText(summary, *note)) + "</p>\n";
-  }
-  out += ratingChartFigure(player);
-  out += "<h3>Playlists</h3>\n" + playlistTable(summary);
-  out += streaks(overall);
-  out += insightsSection(summary);
-  out += sessionsTable(summary);
-  return out + "</section>\n";
+  if (viewed)
+    return out + viewPanels(player, place, now, gap, overlay) + "</section>\n";
+  return out + viewBody(summary, ratingChartFigure(player), now, gap, false) +
+         "</section>\n";
 }
 
 }  // namespace
@@ -187,10 +287,10 @@ std::string reportHtml(const std::vector<PlayerReport>& players, LocalTime now,
   if (players.empty()) {
     page += "<p class=\"record\" data-field=\"record\">No matches yet.</p>\n";
   }
-  for (const PlayerReport& player : players) {
-    page += playerSection(player, now, gap);
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    page += playerSection(players[i], i, now, gap, additions.overlay);
   }
-  page += "</main>\n" + ratingChartScripts() + additions.body +
+  page += "</main>\n" + viewsScript() + ratingChartScripts() + additions.body +
           "</body>\n</html>\n";
   return page;
 }

@@ -17,6 +17,9 @@ namespace vantrelo::report {
 struct PageAdditions {
   std::string head;
   std::string body;
+  // The overlay's route: each playlist's view shows the address of that
+  // playlist's overlay, ready to copy. Empty: no overlay (a written page).
+  std::string overlay;
 };
 
 // The whole page: the rating chart's library and script inline, no fonts,

@@ -14,5 +14,6 @@ std::string_view ratingChartStyle();   // outputs/page/rating_chart.css
 std::string_view pageStyle();          // outputs/page/page.css
 std::string_view cardStyle();          // outputs/page/card.css
 std::string_view liveScriptFile();     // outputs/page/live.js
+std::string_view viewsScriptFile();    // outputs/page/views.js
 
 }  // namespace vantrelo::report

@@ -1,6 +1,7 @@
 // The rating chart's markup around the built-in browser files.
 #include "outputs/rating_chart_html.h"
 
+#include "outputs/chart.h"
 #include "outputs/chart_data.h"
 #include "outputs/markup.h"
 #include "outputs/page_files.h"
@@ -22,7 +23,7 @@ std::string comment(std::string_view text) {
 }  // namespace
 
 std::string ratingChartFigure(const PlayerReport& player) {
-  const nlohmann::json columns = chartColumns(player.summary);
+  const nlohmann::json columns = chartColumns(player);
   std::string out = "<h3>Rating by match</h3>\n<figure class=\"chart\"" +
                     attr("data-chart", chartKey(player)) + ">\n";
   if (columns["playlists"].empty()) {
@@ -36,6 +37,17 @@ std::string ratingChartFigure(const PlayerReport& player) {
   return out + "<script type=\"application/json\" class=\"chart-data\">" +
          jsonInScript(columns) + "</script>\n<p class=\"readout\"></p>\n" +
          "</figure>\n";
+}
+
+std::string viewChartFigure(const PlayerReport& player,
+                            const PlaylistView& view) {
+  std::string out = "<h3>Rating by match</h3>\n<figure class=\"chart\"" +
+                    attr("data-chart", chartKey(player)) +
+                    attr("data-view", std::to_string(view.playlistId)) + ">\n";
+  if (chartLines(view.summary).empty()) {
+    out += "<p class=\"files\">No ranked match with a rating to chart.</p>\n";
+  }
+  return out + "<p class=\"readout\"></p>\n</figure>\n";
 }
 
 std::string ratingChartStyles() {

@@ -15,6 +15,12 @@ namespace vantrelo::report {
 // player's (chartKey), which /chart.json has too.
 std::string ratingChartFigure(const PlayerReport& player);
 
+// A playlist's view's chart: <figure class="chart" data-chart="key"
+// data-view="id">, with no points of its own: the script draws the
+// playlist's line from the all-playlists figure's points.
+std::string viewChartFigure(const PlayerReport& player,
+                            const PlaylistView& view);
+
 // For the page's <head>: the chart library's style sheet and the chart's.
 std::string ratingChartStyles();
 

@@ -139,7 +139,8 @@ std::shared_ptr<const Pages> ServedFigures::render(LocalTime now) {
   const PageAdditions additions{
       kNoIcon,
       liveScript(routeInfo(Route::kReportJson).path, "main",
-                 {std::string(routeInfo(Route::kChartJson).path), chartTag_})};
+                 {std::string(routeInfo(Route::kChartJson).path), chartTag_}),
+      std::string(routeInfo(Route::kOverlay).path)};
   pages->page = reportHtml(reports_, now, gap, additions);
   pages->chart = chart_;
   pages->chartTag = chartTag_;

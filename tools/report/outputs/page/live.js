@@ -22,7 +22,8 @@
 
   // Figures are compared as text and the element as the browser's own parse
   // of both, so an unchanged page is never touched. The charts drawn move
-  // into the new element, each onto its own player's figure.
+  // into the new element, each onto its own player's figure, and each
+  // player's shown view stays shown.
   async function look() {
     const figures = await text(probe);
     if (figures === seen) return;
@@ -34,6 +35,7 @@
       const fresh = document.adoptNode(found);
       const charts = window.vantreloCharts;
       if (charts) charts.keep(fresh);
+      if (window.vantreloViews) window.vantreloViews.apply(fresh);
       shown.replaceWith(fresh);
       if (charts) charts.drawAll(fresh);
     }

@@ -1,8 +1,9 @@
 // The page's rating chart: each figure.chart's points (column form, in a
 // JSON script element of the figure) drawn with the chart library. x is the
 // match's place in the order played, y the rating after it; one line per
-// ranked playlist, joined across other playlists' matches. Charts are kept
-// by their figure's data-chart, the player's key: the served page's live
+// ranked playlist, joined across other playlists' matches. A playlist's
+// view (data-view) draws its line alone from the same points. Charts are
+// kept by their figure's data-chart, the player's key: the served page's live
 // script hands new points to window.vantreloCharts.update and a new copy of
 // the page's section to window.vantreloCharts.keep.
 (() => {
@@ -276,39 +277,71 @@
     }
   }
 
-  // The drawn charts by their player's key.
+  // The drawn charts by their figure's key: the player's, and for a
+  // playlist's view "/" and the playlist's id.
   const charts = new Map();
+  // Each player's latest points, from the page or /chart.json.
+  const latest = new Map();
+
+  const keyOf = (figure) => figure.dataset.chart +
+      (figure.dataset.view ? "/" + figure.dataset.view : "");
+
+  // A playlist's view of a player's points: its line alone, against its
+  // own match numbers and sessions; null when it has no line.
+  function viewOf(chart, view) {
+    const p = chart.playlists.find((q) => String(q.id) === view);
+    if (!p || !p.own) return null;
+    let matches = 0;
+    for (const step of p.own) matches += step;
+    return {matches, sessions: p.ownSessions,
+            playlists: [Object.assign({}, p, {match: p.own})]};
+  }
 
   // A figure's points; null when it has none to draw, as for a player with
-  // no ranked rating, who gets no chart.
+  // no ranked rating, who gets no chart. A view's figure has none of its
+  // own: they come from the player's all-playlists points.
   function pointsOf(figure) {
     const source = figure.querySelector("script.chart-data");
-    const chart = JSON.parse(source.textContent);
-    return chart.playlists.length > 0 ? chart : null;
+    if (source) {
+      const chart = JSON.parse(source.textContent);
+      if (!latest.has(figure.dataset.chart)) {
+        latest.set(figure.dataset.chart, chart);
+      }
+      return chart.playlists.length > 0 ? chart : null;
+    }
+    const all = latest.get(figure.dataset.chart);
+    return all && figure.dataset.view ? viewOf(all, figure.dataset.view) : null;
   }
 
   // Forgets the charts whose figure left the page, then draws each chart
-  // figure under `root` not drawn yet.
+  // figure under `root` not drawn yet and not in a hidden view. The
+  // all-playlists points are read first: a view's chart is made of them.
   function drawAll(root) {
     for (const [key, shown] of charts) {
       if (shown.figure.isConnected) continue;
       shown.plot.destroy();
       charts.delete(key);
     }
-    for (const figure of root.querySelectorAll("figure.chart[data-chart]")) {
-      if (charts.get(figure.dataset.chart)?.figure === figure) continue;
+    const figures = Array.from(
+        root.querySelectorAll("figure.chart[data-chart]"));
+    for (const figure of figures) {
+      if (!figure.dataset.view) pointsOf(figure);
+    }
+    for (const figure of figures) {
+      if (charts.get(keyOf(figure))?.figure === figure) continue;
+      if (figure.closest("[hidden]")) continue;
       const chart = pointsOf(figure);
-      if (chart) charts.set(figure.dataset.chart, new RatingChart(figure, chart));
+      if (chart) charts.set(keyOf(figure), new RatingChart(figure, chart));
     }
   }
 
-  // Puts each drawn chart in place of its own player's figure in `fresh`, a
-  // new copy of the page's section, so a zoom, hidden lines and the pointer
-  // survive. Figures are matched by the value of their key, never by a
-  // selector made of it: a key can be a file name holding quotes.
+  // Puts each drawn chart in place of its own figure in `fresh`, a new copy
+  // of the page's section, so a zoom, hidden lines and the pointer survive.
+  // Figures are matched by the value of their key, never by a selector made
+  // of it: a key can be a file name holding quotes.
   function keep(fresh) {
     for (const copy of fresh.querySelectorAll("figure.chart[data-chart]")) {
-      const shown = charts.get(copy.dataset.chart);
+      const shown = charts.get(keyOf(copy));
       if (shown && pointsOf(copy)) copy.replaceWith(shown.figure);
     }
   }
@@ -317,11 +350,17 @@
     charts,
     drawAll,
     keep,
-    // Each player's points under their key, as /chart.json has them.
+    // Each player's points under their key, as /chart.json has them; each
+    // drawn chart of the player, of any view, takes its own share.
     update(players) {
       for (const {key, chart} of players) {
-        const shown = charts.get(key);
-        if (shown && chart.playlists.length > 0) shown.update(chart);
+        latest.set(key, chart);
+        for (const shown of charts.values()) {
+          if (shown.figure.dataset.chart !== key) continue;
+          const view = shown.figure.dataset.view;
+          const points = view ? viewOf(chart, view) : chart;
+          if (points && points.playlists.length > 0) shown.update(points);
+        }
       }
     },
   };

@@ -1,0 +1,267 @@
+#!/usr/bin/env python3
+"""Each playlist's view on the page, in a real browser, as a player uses it.
+
+A log of three playlists: the written page's switch lists the views, shows
+one at a time by pointer and by keyboard, each view with its own tables and
+its playlist's line alone (the same points as that playlist's own page);
+the fragment brings a reload back to the same view, and an unknown or
+hostile one shows all playlists. Served, a new row keeps the view shown and
+its chart's zoom, and a playlist's view shows its overlay's address. Usage: views_browser_test.py VANTRELO_REPORT. Exits 77
+(skipped) without python3-selenium, chromium or chromium-driver.
+"""
+import datetime
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import browser_support  # noqa: E402  (exits 77 without a browser)
+from selenium.common.exceptions import StaleElementReferenceException  # noqa: E402
+from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
+from selenium.webdriver.common.by import By  # noqa: E402
+from selenium.webdriver.common.keys import Keys  # noqa: E402
+from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
+
+REPORT = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else sys.exit(
+    "usage: " + __doc__)
+HEADER = ("Assists,Demos,Goals,MMR,MVP,Playlist,Playlist ID,Ranked,Saves,"
+          "Score,Shots,Timestamp,Win\r\n")
+STEAM_ID = "76561198000000001"
+PLAYLISTS = {11: ("Ranked Doubles", 1), 10: ("Ranked Duel", 1),
+             6: ("Casual", 0)}
+# Generous: a loaded machine, a look at the logs each second.
+PATIENCE = 30
+
+
+def rows(start, count):
+    """Matches from `start`, the playlists interleaved: of each six, three
+    of Doubles, two of Duel and one casual."""
+    out = []
+    ratings = {11: 1000, 10: 900, 6: 0}
+    for n in range(count):
+        playlist = (11, 10, 11, 6, 11, 10)[n % 6]
+        win = n % 3 != 1
+        if playlist != 6:
+            ratings[playlist] += 9 if win else -8
+        name, ranked = PLAYLISTS[playlist]
+        when = start + datetime.timedelta(minutes=n * 150 % 7919)
+        out.append(f"0,0,1,{ratings[playlist]},0,{name},{playlist},{ranked},"
+                   f"0,100,1,{when:%Y-%m-%d %H:%M:%S},{int(win)}\r\n")
+    return out
+
+
+def write_log(folder, lines):
+    path = os.path.join(folder, f"Vantrelo-Matches-{STEAM_ID}.csv")
+    with open(path, "w", newline="") as log:
+        log.write(HEADER + "".join(lines))
+    return path
+
+
+# The chart of a figure key: its lines' ids and colours, x and each y.
+CHART = """
+const c = vantreloCharts.charts.get(arguments[0]);
+if (!c) return null;
+return {ids: c.d.lists.map((p) => p.id), colours: c.d.lists.map((p) => p.colour),
+        x: c.d.x, ys: c.d.ys, range: [c.plot.scales.x.min, c.plot.scales.x.max]};
+"""
+
+
+class Views:
+    """Reading the switch and the shown view, for the classes below."""
+
+    def wait_for(self, what, condition):
+        WebDriverWait(self.driver, PATIENCE, poll_frequency=0.2,
+                      ignored_exceptions=[StaleElementReferenceException]
+                      ).until(lambda _: condition(), message=what)
+
+    def tabs(self):
+        return self.driver.find_elements(By.CSS_SELECTOR,
+                                         ".views [role=tab]")
+
+    def shown(self):
+        """The data-view of each panel not hidden, and of the tab marked,
+        read at once: the served page may swap its section meanwhile."""
+        return tuple(self.driver.execute_script("""
+            const views = (list) => [...document.querySelectorAll(list)]
+                .map((e) => e.dataset.view);
+            return [views(".view:not([hidden])"),
+                    views(".views [role=tab][aria-selected=true]")];"""))
+
+    def panel_rows(self, view):
+        """The playlists table's row ids in that view's panel."""
+        return [r.get_attribute("data-playlist") for r in
+                self.driver.find_elements(
+                    By.CSS_SELECTOR,
+                    f".view[data-view='{view}'] table.playlists tbody tr")]
+
+    def chart(self, key):
+        return self.driver.execute_script(CHART, key)
+
+
+class WrittenPage(Views, unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="vantrelo-views-browser.")
+        log = write_log(cls.folder, rows(datetime.datetime(2026, 3, 2, 19), 42))
+        cls.page = os.path.join(cls.folder, "report.html")
+        subprocess.run([REPORT, "--html", cls.page, log], check=True,
+                       stdout=subprocess.DEVNULL)
+        # The Duel's own page: what its view must draw.
+        cls.duel_page = os.path.join(cls.folder, "duel.html")
+        subprocess.run([REPORT, "--html", cls.duel_page, "--playlist", "10",
+                        log], check=True, stdout=subprocess.DEVNULL)
+        cls.browser = browser_support.Browser()
+        cls.driver = cls.browser.driver
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def open(self, fragment=""):
+        self.driver.get("file://" + self.page + fragment)
+        self.wait_for("the shown chart", lambda: self.driver.execute_script(
+            "return window.vantreloCharts && vantreloCharts.charts.size > 0"))
+        self.browser.requested()  # the page itself
+
+    def tearDown(self):
+        self.assertEqual(self.browser.console_errors(), [])
+        self.assertEqual(self.browser.requested(), [])
+
+    def test_switch_lists_every_view_and_shows_all_playlists_first(self):
+        self.open()
+        self.assertEqual([t.text for t in self.tabs()],
+                         ["All playlists 42", "Ranked Doubles 21",
+                          "Ranked Duel 14", "Casual 7"])
+        self.assertEqual(self.shown(), (["all"], ["all"]))
+        # Only the shown view's chart is drawn.
+        self.assertEqual(self.driver.execute_script(
+            "return [...vantreloCharts.charts.keys()]"), [STEAM_ID])
+        # A written page serves no overlay.
+        self.assertEqual(self.driver.find_elements(
+            By.CSS_SELECTOR, ".overlay-address"), [])
+
+    def test_pointer_shows_a_view_with_its_own_tables_and_line(self):
+        self.open()
+        all_chart = self.chart(STEAM_ID)
+        self.tabs()[2].click()
+        self.assertEqual(self.shown(), (["10"], ["10"]))
+        self.assertEqual(self.panel_rows("10"), ["10", "all"])
+        self.assertIn("14 matches", self.driver.find_element(
+            By.CSS_SELECTOR, ".view[data-view='10'] .record").text)
+        self.assertEqual(self.driver.execute_script("return location.hash"),
+                         f"#{STEAM_ID}/10")
+        duel = self.chart(f"{STEAM_ID}/10")
+        self.assertEqual(duel["ids"], [10])
+        self.assertEqual(duel["colours"],
+                         [all_chart["colours"][all_chart["ids"].index(10)]])
+        # As the Duel's own page draws it.
+        self.driver.get("file://" + self.duel_page)
+        self.browser.requested()
+        alone = self.chart(STEAM_ID)
+        # One playlist: no switch.
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, ".views"),
+                         [])
+        self.assertEqual((duel["x"], duel["ys"]), (alone["x"], alone["ys"]))
+
+    def test_keyboard_moves_along_the_switch(self):
+        self.open()
+        self.tabs()[0].send_keys(Keys.ARROW_RIGHT)
+        self.assertEqual(self.shown(), (["11"], ["11"]))
+        active = self.driver.switch_to.active_element
+        self.assertEqual(active.get_attribute("data-view"), "11")
+        active.send_keys(Keys.END)
+        self.assertEqual(self.shown(), (["6"], ["6"]))
+        self.assertIn("No ranked match", self.driver.find_element(
+            By.CSS_SELECTOR, ".view[data-view='6'] figure.chart").text)
+        self.driver.switch_to.active_element.send_keys(Keys.ARROW_RIGHT)
+        self.assertEqual(self.shown(), (["all"], ["all"]))
+
+    def test_reload_opens_the_view_its_fragment_names(self):
+        self.open()
+        self.tabs()[1].click()
+        self.driver.refresh()
+        self.browser.requested()
+        self.wait_for("the view's chart", lambda: self.chart(
+            f"{STEAM_ID}/11") is not None)
+        self.assertEqual(self.shown(), (["11"], ["11"]))
+        self.assertIsNone(self.chart(STEAM_ID))
+
+    def test_unknown_or_hostile_fragment_shows_all_playlists(self):
+        for fragment in (f"#{STEAM_ID}/99", "#nobody/10", "#%E0%A4%A",
+                         f"#{STEAM_ID}/10'],<img src=x onerror=alert(1)>",
+                         f"#{STEAM_ID}/<b>10</b>"):
+            with self.subTest(fragment=fragment):
+                self.open(fragment)
+                self.assertEqual(self.shown(), (["all"], ["all"]))
+                self.assertEqual(self.driver.find_elements(
+                    By.CSS_SELECTOR, "img, b"), [])
+
+
+class ServedPage(Views, unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="vantrelo-views-serve.")
+        data = os.path.join(cls.folder, "bakkesmod", "data")
+        os.makedirs(data)
+        start = datetime.datetime.now() - datetime.timedelta(days=30)
+        cls.log = write_log(data, rows(start, 42))
+        cls.server = subprocess.Popen(
+            [REPORT, "--serve", "--port", "0"], cwd=cls.folder,
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        served = re.match(r"Serving (http://127\.0\.0\.1:\d+/)",
+                          cls.server.stdout.readline())
+        if not served:
+            cls.server.kill()
+            raise AssertionError("no address printed")
+        cls.url = served[1]
+        cls.browser = browser_support.Browser()
+        cls.driver = cls.browser.driver
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+        cls.server.send_signal(signal.SIGTERM)
+        cls.server.wait(PATIENCE)
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def test_new_row_keeps_the_view_and_its_zoom(self):
+        self.driver.get(f"{self.url}#{STEAM_ID}/11")
+        key = f"{STEAM_ID}/11"
+        self.wait_for("the view's chart", lambda: self.chart(key) is not None)
+        self.driver.execute_script("vantreloCharts.charts.get(arguments[0])"
+                                   ".plot.setScale('x', {min: 3, max: 9})", key)
+        before = self.chart(key)
+        self.assertEqual(before["range"], [3, 9])
+        with open(self.log, "a", newline="") as log:
+            log.write("0,0,1,1234,0,Ranked Doubles,11,1,0,100,1,"
+                      f"{datetime.datetime.now():%Y-%m-%d %H:%M:%S},1\r\n")
+        self.wait_for("the view's record to count the new match",
+                      lambda: "22 matches" in self.driver.find_element(
+                          By.CSS_SELECTOR, ".view[data-view='11'] .record").text)
+        self.wait_for("the view's chart to take the new point",
+                      lambda: self.chart(key)["ys"][0][-1] == 1234)
+        self.assertEqual(self.shown(), (["11"], ["11"]))
+        self.assertEqual(self.chart(key)["range"], [3, 9])
+        self.assertEqual(self.browser.console_errors(), [])
+
+    def test_a_playlists_view_shows_its_overlay_address(self):
+        self.driver.get(f"{self.url}#{STEAM_ID}/10")
+        fields = """return [...document.querySelectorAll(
+            '.view .overlay-address input')].map((f) => [f.value, f.readOnly,
+            f.closest('[hidden]') === null]);"""
+        expected = [[f"{self.url}overlay?playlist={p}&steam_id={STEAM_ID}",
+                     True, p == 10] for p in (11, 10, 6)]
+        self.wait_for("the addresses on the served origin", lambda: all(
+            f[0].startswith(self.url)
+            for f in self.driver.execute_script(fields)))
+        self.assertEqual(self.driver.execute_script(fields), expected)
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0]], verbosity=2)

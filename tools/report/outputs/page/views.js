@@ -1,0 +1,113 @@
+// The switch between a player's views (all playlists, then one per
+// playlist): one shown at a time, kept in the page's fragment as
+// "#<player's key>/<view>" so a reload or a bookmark opens the same view.
+// The fragment is anyone's text: it is only compared with the views the
+// page holds, never put into markup or a selector. The served page's live
+// script hands its new copy of the page to window.vantreloViews.apply, so
+// the views shown stay shown.
+(() => {
+  "use strict";
+  // The view shown per player's key; a player not in it shows all.
+  const chosen = new Map();
+
+  function fromFragment() {
+    let text;
+    try {
+      text = decodeURIComponent(location.hash.slice(1));
+    } catch {
+      return;
+    }
+    const at = text.lastIndexOf("/");
+    if (at > 0) chosen.set(text.slice(0, at), text.slice(at + 1));
+  }
+
+  const tabsOf = (section) =>
+    Array.from(section.querySelectorAll(":scope > .views > [role=tab]"));
+
+  // Shows the view named, or all playlists when the section has no such
+  // view. Its charts are drawn by the caller once the section is on the
+  // page: the live script's new copy is not yet.
+  function show(section, wanted) {
+    const tabs = tabsOf(section);
+    const view = tabs.some((t) => t.dataset.view === wanted) ? wanted : "all";
+    for (const tab of tabs) {
+      const on = tab.dataset.view === view;
+      tab.setAttribute("aria-selected", on ? "true" : "false");
+      tab.tabIndex = on ? 0 : -1;
+    }
+    for (const panel of section.querySelectorAll(":scope > .view")) {
+      panel.hidden = panel.dataset.view !== view;
+    }
+  }
+
+  function drawShown(section) {
+    if (window.vantreloCharts) window.vantreloCharts.drawAll(section);
+  }
+
+  // Each overlay address as the served page's own origin has it.
+  function addresses(root) {
+    for (const field of root.querySelectorAll(".overlay-address input")) {
+      field.value = location.origin + field.dataset.path;
+    }
+  }
+
+  function apply(root) {
+    addresses(root);
+    for (const section of root.querySelectorAll("section.player[data-key]")) {
+      show(section, chosen.get(section.dataset.key));
+    }
+  }
+
+  function choose(tab) {
+    const section = tab.closest("section.player[data-key]");
+    if (!section) return;
+    const key = section.dataset.key;
+    chosen.set(key, tab.dataset.view);
+    history.replaceState(null, "", "#" + encodeURIComponent(key) + "/" +
+                         encodeURIComponent(tab.dataset.view));
+    show(section, tab.dataset.view);
+    drawShown(section);
+  }
+
+  // The tab list's keys: arrows move along it, Home and End to its ends.
+  const moves = {
+    ArrowRight: (i, n) => (i + 1) % n,
+    ArrowLeft: (i, n) => (i + n - 1) % n,
+    Home: () => 0,
+    End: (i, n) => n - 1,
+  };
+
+  // Copies the address beside the button; where the clipboard is refused,
+  // the address is left selected for the player to copy.
+  function copy(button) {
+    const field = button.parentElement.querySelector("input");
+    field.select();
+    navigator.clipboard?.writeText(field.value).catch(() => {});
+  }
+
+  document.addEventListener("click", (event) => {
+    const tab = event.target.closest(".views > [role=tab]");
+    if (tab) choose(tab);
+    const button = event.target.closest(".overlay-address button.copy");
+    if (button) copy(button);
+  });
+  document.addEventListener("keydown", (event) => {
+    const tab = event.target.closest?.(".views > [role=tab]");
+    const move = moves[event.key];
+    if (!tab || !move) return;
+    const tabs = tabsOf(tab.closest("section.player"));
+    const next = tabs[move(tabs.indexOf(tab), tabs.length)];
+    event.preventDefault();
+    choose(next);
+    next.focus();
+  });
+  addEventListener("hashchange", () => {
+    fromFragment();
+    apply(document);
+    drawShown(document);
+  });
+
+  window.vantreloViews = {apply};
+  fromFragment();
+  apply(document);
+})();
