@@ -542,8 +542,9 @@ TEST(InsightsStopRules, FindingNeedsBothGroupsLargeEnoughToName) {
        Verdict::kTooFewPerGroup, std::string(kTooFewPerGroup)},
   };
   for (const Case& c : cases) {
+    const Summary summary = sessionsOf(c.sessions);
     const InsightTable& table =
-        tableNamed(sessionsOf(c.sessions).insights, "stop_at_2_losses");
+        tableNamed(summary.insights, "stop_at_2_losses");
     ASSERT_TRUE(table.pattern) << c.name << " chi2 " << table.chi2;
     EXPECT_EQ(table.verdict(), c.verdict) << c.name;
     EXPECT_EQ(verdictText(table), c.text) << c.name;
