@@ -232,9 +232,9 @@ TEST_F(Cli, JsonHasTheSameFigures) {
     int doubles;
     int overall;
   };
-  for (const Count& c :
-       {Count{"goals", 6, 8}, Count{"assists", 2, 4}, Count{"saves", 4, 7},
-        Count{"shots", 12, 17}, Count{"demos", 2, 2}}) {
+  for (const Count& c : {Count{"goals", 6, 8}, Count{"assists", 2, 4},
+                         Count{"saves", 4, 7}, Count{"shots", 12, 17},
+                         Count{"demos", 2, 2}, Count{"score", 1580, 2260}}) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(doubles[c.name], c.doubles);
     EXPECT_DOUBLE_EQ(doubles["per_match"][c.name].get<double>(),
@@ -243,7 +243,7 @@ TEST_F(Cli, JsonHasTheSameFigures) {
     EXPECT_DOUBLE_EQ(json["overall"]["per_match"][c.name].get<double>(),
                      c.overall / 6.0);
   }
-  EXPECT_EQ(doubles["per_match"].size(), 5u);
+  EXPECT_EQ(doubles["per_match"].size(), 6u);
   EXPECT_EQ(json["latest_session"]["start"], "2024-03-02 20:10:00");
   EXPECT_EQ(json["latest_session"]["wins"], 3);
   EXPECT_EQ(json["latest_session"]["ratings"][1]["change"], 28);

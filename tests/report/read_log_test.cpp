@@ -133,19 +133,21 @@ TEST(ReadLog, AColumnNamedTwiceIsReadFromItsFirstPlace) {
 // that forget one or name one twice.
 TEST(ReadLog, EveryColumnOfTheLogIsReadOrIgnoredOnPurposeOnce) {
   static_assert(handlesEveryColumn(kColumnUses));
-  constexpr ColumnUse kWithoutScore[] = {{"MMR", Field::kMmr},
-                                         {"MVP", Field::kMvp},
-                                         {"Playlist", Field::kPlaylist},
-                                         {"Playlist ID", Field::kPlaylistId},
-                                         {"Ranked", Field::kRanked},
-                                         {"Timestamp", Field::kTimestamp},
-                                         {"Win", Field::kWin}};
-  static_assert(!handlesEveryColumn(kWithoutScore));
-  // A statistic read from a column still ignored.
-  constexpr Stat kScoreToo[] = {
-      kStats[0], kStats[1], kStats[2],
-      kStats[3], kStats[4], {"Score", "score", "Score", &StatValues::goals}};
-  static_assert(!handlesEveryColumn(kColumnUses, kScoreToo));
+  constexpr ColumnUse kWithoutWin[] = {
+      {"MMR", Field::kMmr},           {"MVP", Field::kMvp},
+      {"Playlist", Field::kPlaylist}, {"Playlist ID", Field::kPlaylistId},
+      {"Ranked", Field::kRanked},     {"Timestamp", Field::kTimestamp}};
+  static_assert(!handlesEveryColumn(kWithoutWin));
+  // A statistic's column also ignored.
+  constexpr ColumnUse kScoreIgnoredToo[] = {{"MMR", Field::kMmr},
+                                            {"MVP", Field::kMvp},
+                                            {"Playlist", Field::kPlaylist},
+                                            {"Playlist ID", Field::kPlaylistId},
+                                            {"Ranked", Field::kRanked},
+                                            {"Score", Field::kIgnored},
+                                            {"Timestamp", Field::kTimestamp},
+                                            {"Win", Field::kWin}};
+  static_assert(!handlesEveryColumn(kScoreIgnoredToo));
   // Without the statistics, their columns are unaccounted for.
   static_assert(!handlesEveryColumn(kColumnUses, {}));
   EXPECT_EQ(std::size(kColumnUses) + std::size(kStats), kLogColumns.size());

@@ -98,6 +98,26 @@ void SummaryBuilder::addToSession(const Match& match, Playlist& playlist) {
   playlist.lastRating = match.rating;
 }
 
+void SummaryBuilder::addToTrend(const Match& match, Playlist& playlist) const {
+  const bool startsSession =
+      playlist.trend.matches() == 0 ||
+      !sameSession(playlist.previousSortTime, match.sortTime, gap_);
+  playlist.previousSortTime = match.sortTime;
+  playlist.trend.add(match.time, startsSession, trendValues(match));
+}
+
+std::vector<PlaylistTrends> SummaryBuilder::trendsOf(
+    const std::vector<PlaylistSummary>& playlists) const {
+  std::vector<PlaylistTrends> trends;
+  for (const PlaylistSummary& each : playlists) {
+    auto stats = computeTrends(playlists_.at(each.id).trend, kTrendStats);
+    if (!stats) continue;
+    trends.push_back(
+        {each.id, each.name, each.figures.matches, std::move(*stats)});
+  }
+  return trends;
+}
+
 void SummaryBuilder::add(const Match& match) {
   Playlist& playlist = playlistOf(match.playlistId);
   PlaylistSummary& summary = playlist.summary;
@@ -118,10 +138,12 @@ void SummaryBuilder::add(const Match& match) {
                             : *match.time;
   }
   addToSession(match, playlist);
+  if (trends_ == Trends::kComputed) addToTrend(match, playlist);
   if (keepRatings_ && match.rating != kNoRating) {
-    summary_.ratings.push_back({static_cast<std::uint32_t>(added_),
-                                match.rating, match.playlistId, match.time,
-                                match.win});
+    summary_.ratings.push_back(
+        {static_cast<std::uint32_t>(added_), match.rating, match.playlistId,
+         static_cast<std::uint32_t>(summary.figures.matches - 1), match.time,
+         match.win});
   }
   ++added_;
 }
@@ -149,6 +171,8 @@ Summary SummaryBuilder::finish(std::uint64_t skippedRows) {
                    [](const PlaylistSummary& a, const PlaylistSummary& b) {
                      return a.figures.matches > b.figures.matches;
                    });
+  if (trends_ == Trends::kComputed)
+    summary.trends = trendsOf(summary.playlists);
   return summary;
 }
 

@@ -15,6 +15,7 @@
 
 #include "figures/insights.h"
 #include "figures/streak.h"
+#include "figures/trends.h"
 #include "read/log_time.h"
 #include "read/match.h"
 
@@ -105,8 +106,20 @@ struct RatingPoint {
   std::uint32_t number;
   std::int32_t rating;
   std::int32_t playlistId;
+  // The number of matches before it in its own playlist: where a view of
+  // that playlist alone draws it.
+  std::uint32_t ownNumber;
   std::optional<LocalTime> time;  // none: its row has no readable time
   bool win = false;
+};
+
+// A playlist's trends: its view's stats over its matches, the stats in
+// kTrendStats' order.
+struct PlaylistTrends {
+  std::int32_t playlistId;
+  std::string name;
+  std::uint64_t matches;
+  std::vector<StatTrend> stats;
 };
 
 struct Summary {
@@ -120,17 +133,25 @@ struct Summary {
   std::deque<Session> sessions;
   std::vector<RatingPoint> ratings;  // when asked for
   Insights insights;
+  // Each playlist with kTrendMinMatches kept matches or more, in the
+  // playlists' order.
+  std::vector<PlaylistTrends> trends;
 
   // The playlist of that id; every id a session or point names is here.
   const PlaylistSummary& playlist(std::int32_t id) const;
 };
 
+// Whether a builder keeps each match's stats for the trends: a playlist's
+// view takes its trends from the whole history's builder instead.
+enum class Trends { kComputed, kLeftOut };
+
 // Builds a Summary from matches given in the order of the times they sort
 // by. Matches less than `gap` apart share a session.
 class SummaryBuilder {
  public:
-  SummaryBuilder(std::chrono::minutes gap, bool keepRatings)
-      : gap_(gap), keepRatings_(keepRatings) {}
+  SummaryBuilder(std::chrono::minutes gap, bool keepRatings,
+                 Trends trends = Trends::kComputed)
+      : gap_(gap), keepRatings_(keepRatings), trends_(trends) {}
   void add(const Match& match);
   // A match from before the period summarised (--since): not counted, but
   // its rating is where the first session's change in its playlist starts.
@@ -142,13 +163,21 @@ class SummaryBuilder {
     PlaylistSummary summary;
     std::int32_t lastRating = kNoRating;
     std::optional<std::size_t> inSession;  // its change in the session
+    // Its matches' stats, and the time its latest one sorts by: the
+    // trends count sessions of the playlist's matches alone.
+    TrendInput trend;
+    std::optional<LocalTime> previousSortTime;
   };
   Playlist& playlistOf(std::int32_t id);
   void addToSession(const Match& match, Playlist& playlist);
   void closeSession();
+  void addToTrend(const Match& match, Playlist& playlist) const;
+  std::vector<PlaylistTrends> trendsOf(
+      const std::vector<PlaylistSummary>& playlists) const;
 
   std::chrono::minutes gap_;
   bool keepRatings_;
+  Trends trends_;
   Summary summary_;
   std::map<std::int32_t, Playlist> playlists_;
   std::map<std::int32_t, std::int32_t> earlierRating_;

@@ -204,6 +204,16 @@ void checkShape(const TrendInput& input, std::span<const TrendStat> stats) {
 
 }  // namespace
 
+std::array<std::int32_t, kTrendStatCount> trendValues(const Match& match) {
+  std::array<std::int32_t, kTrendStatCount> values{};
+  values.front() = match.win ? 1 : 0;
+  for (std::size_t i = 0; i < std::size(kStats); ++i) {
+    values[i + 1] = static_cast<std::int32_t>(match.stats.*kStats[i].value);
+  }
+  values.back() = match.mvp ? 1 : 0;
+  return values;
+}
+
 void TrendInput::add(std::optional<LocalTime> time, bool startsSession,
                      std::span<const std::int32_t> values) {
   if (times.empty() && columns.empty()) columns.resize(values.size());

@@ -3,6 +3,7 @@
 // side: whether a player's game changed beyond what chance would show.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "read/log_time.h"
+#include "read/match.h"
 
 namespace vantrelo::report {
 
@@ -26,6 +28,25 @@ struct TrendStat {
   std::string_view key;
   TrendKind kind;
 };
+
+// The stats a view's trends follow, in the order every output shows them:
+// the win, each per-match stat of kStats, the MVP.
+inline constexpr std::size_t kTrendStatCount = std::size(kStats) + 2;
+constexpr std::array<TrendStat, kTrendStatCount> makeTrendStats() {
+  std::array<TrendStat, kTrendStatCount> stats{};
+  stats.front() = {"win", TrendKind::kBinary};
+  for (std::size_t i = 0; i < std::size(kStats); ++i) {
+    stats[i + 1] = {kStats[i].key, TrendKind::kCount};
+  }
+  stats.back() = {"mvp", TrendKind::kBinary};
+  return stats;
+}
+inline constexpr std::array<TrendStat, kTrendStatCount> kTrendStats =
+    makeTrendStats();
+
+// A match's values of kTrendStats, in their order. A log holds 32-bit
+// values, so each fits.
+std::array<std::int32_t, kTrendStatCount> trendValues(const Match& match);
 
 // A view's matches in the order played: each one's time (none when its row
 // has none), where its sessions start, and a column of values per stat.

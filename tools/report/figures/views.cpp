@@ -5,10 +5,11 @@
 namespace vantrelo::report {
 
 SummaryBuilder& ViewsBuilder::builderOf(std::int32_t playlistId) {
-  // Views are built for the page alone, which draws a view's chart from the
-  // whole history's points at the view's own match numbers: a view keeps
-  // its points for those numbers, which count its matches with no rating.
-  return builders_.try_emplace(playlistId, gap_, true).first->second;
+  // A view's chart is drawn from the whole history's points, at their own
+  // numbers, and its trends are the whole history's entry for it: neither
+  // is kept twice.
+  return builders_.try_emplace(playlistId, gap_, false, Trends::kLeftOut)
+      .first->second;
 }
 
 void ViewsBuilder::add(const Match& match) {
@@ -27,6 +28,10 @@ std::vector<PlaylistView> ViewsBuilder::finish(const Summary& all,
     const auto builder = builders_.find(playlist.id);
     if (builder == builders_.end()) continue;
     views.push_back({playlist.id, builder->second.finish(skippedRows)});
+    PlaylistView& view = views.back();
+    for (const PlaylistTrends& trends : all.trends) {
+      if (trends.playlistId == playlist.id) view.summary.trends = {trends};
+    }
   }
   builders_.clear();
   return views;

@@ -48,12 +48,14 @@ Json sessionSteps(const Summary& summary) {
 
 // A playlist's own match numbers and session starts, as its view counts
 // them, as steps: what its view's chart is drawn against.
-void addOwnNumbers(Json& playlist, const Summary& view) {
+void addOwnNumbers(Json& playlist, const Summary& all, const Summary& view) {
+  const auto id = playlist["id"].get<std::int32_t>();
   Json own = Json::array();
   std::int64_t last = 0;
-  for (const RatingPoint& point : view.ratings) {
-    own.push_back(static_cast<std::int64_t>(point.number) - last);
-    last = point.number;
+  for (const RatingPoint& point : all.ratings) {
+    if (point.playlistId != id) continue;
+    own.push_back(static_cast<std::int64_t>(point.ownNumber) - last);
+    last = point.ownNumber;
   }
   playlist["own"] = std::move(own);
   playlist["ownSessions"] = sessionSteps(view);
@@ -67,7 +69,7 @@ Json chartColumns(const PlayerReport& player) {
   for (Json& playlist : chart["playlists"]) {
     for (const PlaylistView& view : player.views) {
       if (view.playlistId == playlist["id"].get<std::int32_t>()) {
-        addOwnNumbers(playlist, view.summary);
+        addOwnNumbers(playlist, player.summary, view.summary);
       }
     }
   }

@@ -22,6 +22,7 @@ struct StatValues {
   std::int64_t saves = 0;
   std::int64_t shots = 0;
   std::int64_t demos = 0;
+  std::int64_t score = 0;
 };
 
 // A statistic a match row holds and the report shows per match: the log's
@@ -41,6 +42,7 @@ inline constexpr Stat kStats[] = {
     {logcolumn::kSaves, "saves", "Saves", &StatValues::saves},
     {logcolumn::kShots, "shots", "Shots", &StatValues::shots},
     {logcolumn::kDemos, "demos", "Demos", &StatValues::demos},
+    {logcolumn::kScore, "score", "Score", &StatValues::score},
 };
 
 struct Match {

@@ -69,7 +69,6 @@ inline constexpr ColumnUse kColumnUses[] = {
     {logcolumn::kPlaylist, Field::kPlaylist},
     {logcolumn::kPlaylistId, Field::kPlaylistId},
     {logcolumn::kRanked, Field::kRanked},
-    {logcolumn::kScore, Field::kIgnored},
     {logcolumn::kTimestamp, Field::kTimestamp},
     {logcolumn::kWin, Field::kWin},
 };
