@@ -1,0 +1,45 @@
+// The trends as words, the same in the terminal and on the page: what each
+// stat is called, its levels, the sentence of a stat that changed, and what
+// such a verdict means.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "figures/summary.h"
+#include "figures/trends.h"
+
+namespace vantrelo::report {
+
+inline constexpr std::string_view kNoTrendChange =
+    "No change beyond chance in any stat.";
+// Said once wherever the trends' sentences are.
+inline constexpr std::string_view kWhatATrendMeans =
+    "A change is dated where your matches before and after differ most, and "
+    "its two ranges are those of the two sides of that date (not a second "
+    "test: a gradual rise shows as one step); in ranked play the win rate "
+    "moves slowly, as matchmaking keeps it near half; and each playlist is "
+    "tested on its own, at 1%.";
+// Before the names of the playlists with too few matches for trends.
+inline constexpr std::string_view kTooFewForTrends =
+    "Too few matches to tell yet: ";
+
+// What a stat's chart is titled: "Win rate", "Saves per match", "MVP rate".
+std::string trendTitle(std::string_view key);
+// A level as the sentences write it: "1.62 (1.55–1.69)", or for a win or an
+// MVP "44% (41–47%)".
+std::string trendLevelText(std::string_view key, const TrendLevel& level);
+
+// "Saves per match rose from 1.62 (1.55–1.69) to 2.05 (1.97–2.13) from
+// 2026-10-03 on (your last 1696 of 2900 matches)." for a changed stat.
+std::string trendSentence(const StatTrend& trend, std::uint64_t matches);
+// A playlist's verdict: a sentence per changed stat, in the stats' order,
+// or kNoTrendChange.
+std::vector<std::string> trendSentences(const PlaylistTrends& trends);
+
+// The names of `summary`'s playlists with kept matches but too few for
+// trends, in its order, joined ("Casual, Ranked Duel"); empty when none.
+std::string tooFewForTrends(const Summary& summary);
+
+}  // namespace vantrelo::report
