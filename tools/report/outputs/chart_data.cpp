@@ -21,6 +21,15 @@ struct Columns {
   std::int64_t lastMatch = 0;
   std::int64_t lastTime = 0;
 
+  // Each column sized once: a long career's column would otherwise take up
+  // to twice its size while it grows.
+  void reserve(std::size_t points) {
+    for (Json* column : {&match, &rating, &time}) {
+      column->get_ref<Json::array_t&>().reserve(points);
+    }
+    won.reserve(points);
+  }
+
   void add(const RatingPoint& point) {
     match.push_back(static_cast<std::int64_t>(point.number) - lastMatch);
     lastMatch = point.number;
@@ -86,6 +95,14 @@ Json chartColumns(const Summary& summary) {
                                        {"colour", line.colour},
                                        {"dashed", line.dashed}};
   }
+  std::vector<std::size_t> points(columns.size());
+  for (const RatingPoint& point : summary.ratings) {
+    const auto found = index.find(point.playlistId);
+    if (found != index.end()) ++points[found->second];
+  }
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    columns[i].reserve(points[i]);
+  }
   for (const RatingPoint& point : summary.ratings) {
     const auto found = index.find(point.playlistId);
     if (found != index.end()) columns[found->second].add(point);
@@ -119,8 +136,10 @@ std::string chartsJson(const std::vector<PlayerReport>& players) {
 
 std::string jsonInScript(const Json& value) {
   // '<' can only be inside a JSON string, where \u003c means the same.
+  const std::string text = value.dump();
   std::string out;
-  for (const char c : value.dump()) {
+  out.reserve(text.size());
+  for (const char c : text) {
     if (c == '<') {
       out += "\\u003c";
     } else {
