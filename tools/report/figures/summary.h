@@ -131,7 +131,9 @@ struct Summary {
   Figures overall;                         // without a rating
   // Oldest first; a deque, as a long log has many and each is added once.
   std::deque<Session> sessions;
-  std::vector<RatingPoint> ratings;  // when asked for
+  // When asked for; a deque, for the same reason, and as a long career's
+  // points would otherwise be copied each time they outgrow their place.
+  std::deque<RatingPoint> ratings;
   Insights insights;
   // Each playlist with kTrendMinMatches kept matches or more, in the
   // playlists' order.
