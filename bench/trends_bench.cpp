@@ -1,8 +1,10 @@
 // What the trends of a 40,000-match view cost beside the report's summary of
 // the same matches, measured in the same run: the summary as the report
-// makes it (the log read from the page cache and summed), the summary's pass
-// alone, the trends from filled columns, filling the columns, and one pass
-// summing them (the least any reading of the columns costs).
+// makes it (the log read from the page cache and summed, trends included),
+// the summary's pass alone with and without the trends (their whole cost:
+// keeping the columns and computing), the trends from filled columns,
+// filling the columns, and one pass summing them (the least any reading of
+// the columns costs).
 // scripts/bench-trends.sh prints the ratios.
 #include <benchmark/benchmark.h>
 
@@ -32,8 +34,7 @@ const report::TrendInput& history() {
   return input;
 }
 
-// The same matches as the report reads them (the score is not a field of
-// its own yet), in one ranked playlist.
+// The same matches as the report reads them, in one ranked playlist.
 const std::vector<report::Match>& matches() {
   static const std::vector<report::Match> all = [] {
     const report::TrendInput& input = history();
@@ -51,6 +52,7 @@ const std::vector<report::Match>& matches() {
       m.stats.saves = input.columns[3][i];
       m.stats.shots = input.columns[4][i];
       m.stats.demos = input.columns[5][i];
+      m.stats.score = input.columns[6][i];
       m.mvp = input.columns[7][i] != 0;
     }
     return out;
@@ -66,14 +68,12 @@ const std::filesystem::path& logFile() {
     std::ofstream out(file, std::ios::binary);
     out << "Assists,Demos,Goals,MMR,MVP,Playlist,Playlist ID,Ranked,Saves,"
            "Score,Shots,Timestamp,Win\r\n";
-    const report::TrendInput& input = history();
     for (const report::Match& m : matches()) {
-      const std::size_t i = static_cast<std::size_t>(&m - matches().data());
       out << m.stats.assists << ',' << m.stats.demos << ',' << m.stats.goals
           << ',' << m.rating << ',' << m.mvp << ',' << m.playlistTitle << ','
-          << m.playlistId << ",1," << m.stats.saves << ','
-          << input.columns[6][i] << ',' << m.stats.shots << ','
-          << report::formatDateTime(*m.time) << ',' << m.win << "\r\n";
+          << m.playlistId << ",1," << m.stats.saves << ',' << m.stats.score
+          << ',' << m.stats.shots << ',' << report::formatDateTime(*m.time)
+          << ',' << m.win << "\r\n";
     }
     return file;
   }();
@@ -96,14 +96,23 @@ void BM_ReadAndSummary(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadAndSummary)->Unit(benchmark::kMillisecond);
 
-void BM_Summary(benchmark::State& state) {
+void summaryPass(benchmark::State& state, report::Trends trends) {
   for (auto _ : state) {
-    report::SummaryBuilder builder(std::chrono::minutes{60}, false);
+    report::SummaryBuilder builder(std::chrono::minutes{60}, false, trends);
     for (const report::Match& match : matches()) builder.add(match);
     benchmark::DoNotOptimize(builder.finish(0));
   }
 }
+
+void BM_Summary(benchmark::State& state) {
+  summaryPass(state, report::Trends::kComputed);
+}
 BENCHMARK(BM_Summary)->Unit(benchmark::kMillisecond);
+
+void BM_SummaryWithoutTrends(benchmark::State& state) {
+  summaryPass(state, report::Trends::kLeftOut);
+}
+BENCHMARK(BM_SummaryWithoutTrends)->Unit(benchmark::kMillisecond);
 
 void BM_Trends(benchmark::State& state) {
   const report::TrendInput& input = history();

@@ -38,9 +38,13 @@ for name in wall:
     print(f"  {name:40s} {wall[name]:8.3f}  {cpu[name]:8.3f}")
 def ratio(a, b):
     return cpu[a] / cpu[b]
+# The trends' whole cost in the report: the summary's pass with them less
+# the same pass without, set against the rest of the read and summary.
+whole = cpu["BM_Summary"] - cpu["BM_SummaryWithoutTrends"]
+rest = cpu["BM_ReadAndSummary"] - whole
 print("CPU time ratios:")
-print(f"  trends / log read and summary  {ratio('BM_Trends', 'BM_ReadAndSummary'):.3f} (goal <= 0.25)")
-print(f"  trends / summary's pass alone  {ratio('BM_Trends', 'BM_Summary'):.3f}")
+print(f"  trends in the pass (columns kept and computed) / the rest of the log read and summary  {whole / rest:.3f} (goal <= 0.25)")
+print(f"  computing alone / log read and summary  {ratio('BM_Trends', 'BM_ReadAndSummary'):.3f}")
 print(f"  filling the columns / log read and summary  {ratio('BM_FillColumns', 'BM_ReadAndSummary'):.3f}")
 print(f"  trends / one pass summing the columns  {ratio('BM_Trends', 'BM_SumColumns'):.1f}")
 PY
