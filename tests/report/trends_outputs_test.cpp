@@ -130,9 +130,9 @@ TEST(TrendsJson, GivesTheTestsSplitAndBothSidesOrNullForAFlatStat) {
             150);
   // No demo and no MVP in any match: nothing to test, the key still there;
   // an MVP rate of 0 is still a fraction with a range above it.
-  for (const Json& flat : {stats[5], stats[7]}) {
-    ASSERT_TRUE(flat.contains("test")) << flat["stat"];
-    EXPECT_TRUE(flat["test"].is_null()) << flat["stat"];
+  for (const Json& never : {stats[5], stats[7]}) {
+    ASSERT_TRUE(never.contains("test")) << never["stat"];
+    EXPECT_TRUE(never["test"].is_null()) << never["stat"];
   }
   const Json& noMvp = stats[7]["blocks"][0];
   EXPECT_EQ(noMvp["mean"], 0.0);
