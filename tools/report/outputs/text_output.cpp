@@ -210,13 +210,6 @@ std::string dateText(const std::optional<LocalTime>& time) {
   return time ? formatDate(*time) : "-";
 }
 
-// A block's mean as its column shows it: a rate in whole percent, a count
-// per match.
-std::string blockMean(std::string_view key, double mean) {
-  if (key == "win" || key == "mvp") return percent(mean) + "%";
-  return fixed(mean, 2);
-}
-
 // The blocks side by side with every stat: a row per block, its matches,
 // its dates and each stat's mean.
 std::string courseTable(const PlaylistTrends& trends) {
@@ -229,7 +222,7 @@ std::string courseTable(const PlaylistTrends& trends) {
     rows.push_back({std::to_string(blocks[b].matches),
                     dateText(blocks[b].first), dateText(blocks[b].last)});
     for (const StatTrend& stat : trends.stats) {
-      rows.back().push_back(blockMean(stat.key, stat.blocks[b].mean));
+      rows.back().push_back(trendMeanText(stat.key, stat.blocks[b].mean));
     }
   }
   std::vector<Align> align(rows.front().size(), Align::kRight);
