@@ -80,6 +80,13 @@ Player playerOf(const std::string& bytes) {
   return player;
 }
 
+// The log read as one player's, with each playlist's view.
+PlayerReport collectWithViews(const std::string& log) {
+  ReadSettings settings;
+  settings.views = true;
+  return collect(playerOf(log), settings, nullptr);
+}
+
 std::string jsonOf(PlayerReport report, minutes gap) {
   report.views.clear();
   const LocalTime now = parseSince("2026-03-03 21:30:00").value();
@@ -150,10 +157,7 @@ TrendInput duelAlone(bool ownSessions) {
 
 TEST(PlaylistTrends, UseThePlaylistsOwnMatchesAndSessions) {
   testsupport::TempWorkdir dir;
-  ReadSettings settings;
-  settings.views = true;
-  const PlayerReport all =
-      collect(playerOf(alternatingLog()), settings, nullptr);
+  const PlayerReport all = collectWithViews(alternatingLog());
   ASSERT_EQ(all.summary.trends.size(), 2u);
   const PlaylistTrends& duel = all.summary.trends[0];
   EXPECT_EQ(duel.playlistId, 10);
@@ -184,10 +188,7 @@ TEST(PlaylistTrends, UseThePlaylistsOwnMatchesAndSessions) {
 
 TEST(PlaylistViews, RunsAndSessionsCountOnlyTheirOwnPlaylistsMatches) {
   testsupport::TempWorkdir dir;
-  ReadSettings settings;
-  settings.views = true;
-  const PlayerReport all =
-      collect(playerOf(interleavedLog()), settings, nullptr);
+  const PlayerReport all = collectWithViews(interleavedLog());
   ASSERT_EQ(all.views.size(), 3u);
   // The duel and doubles have four matches each, the lower id first; casual
   // has two.
