@@ -1,20 +1,27 @@
 // The trends beside an independent computation with Python's math module,
 // on a generated history with a step planted in one stat and none in the
-// others: every block, test, split and level of every stat.
+// others: every block, test, split and level of every stat, computed alone
+// and as the report's --json gives them from a log that Python reads with
+// its csv module.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "figures/trends.h"
+#include "read/log_time.h"
+#include "run.h"
 #include "support.h"
 
 namespace {
@@ -27,11 +34,15 @@ using nlohmann::json;
 // its blocks [matches, first, last, mean, low, high] and its test [K, p,
 // changed, split match, split time, before, after] or null. Student's t by
 // its closed form for whole degrees, found by bisection; Kolmogorov's
-// distribution by its other series, in exp(-(2j-1)²π²/(8K²)).
-const char* const kPythonScript = R"(import itertools
+// distribution by its other series, in exp(-(2j-1)²π²/(8K²)). Given a
+// log and a gap in minutes instead, answers per playlist of 100 matches or
+// more, most played first, with its sessions formed from its own matches.
+const char* const kPythonScript = R"(import csv
+import itertools
 import json
 import math
 import sys
+from datetime import datetime
 
 def t_within(t, df):
     # P(|T| < t) on df degrees of freedom.
@@ -117,26 +128,64 @@ def test(x, times, starts, kind):
     return [k_stat, kolmogorov(k_stat), False, split + 1, times[split],
             level(x[:split], kind), level(x[split:], kind)]
 
-request = json.load(open(sys.argv[1]))
-answers = []
-for kind, x in zip(request["kinds"], request["columns"]):
-    answers.append({"blocks": blocks(x, request["times"], kind),
-                    "test": test(x, request["times"], request["starts"], kind)})
-tested = sum(1 for a in answers if a["test"] is not None)
-for a in answers:
-    if a["test"] is not None:
-        a["test"][2] = a["test"][1] < 0.01 / tested
-json.dump(answers, sys.stdout)
+def answer(request):
+    answers = []
+    for kind, x in zip(request["kinds"], request["columns"]):
+        answers.append({"blocks": blocks(x, request["times"], kind),
+                        "test": test(x, request["times"], request["starts"],
+                                     kind)})
+    tested = sum(1 for a in answers if a["test"] is not None)
+    for a in answers:
+        if a["test"] is not None:
+            a["test"][2] = a["test"][1] < 0.01 / tested
+    return answers
+
+def same_session(previous, following, gap):
+    if previous is None or following is None:
+        return previous == following
+    return abs((following - previous).total_seconds()) < gap * 60
+
+def from_log(path, gap):
+    # A row without a time sorts by the time of the last row with one.
+    keys = ["Win", "Goals", "Assists", "Saves", "Shots", "Demos", "Score",
+            "MVP"]
+    views, sort = {}, None
+    with open(path, newline="") as log:
+        for row in csv.DictReader(log):
+            stamp = row["Timestamp"] or None
+            if stamp is not None:
+                sort = datetime.strptime(stamp, "%Y-%m-%d %H:%M:%S")
+            view = views.setdefault(int(row["Playlist ID"]), {
+                "times": [], "starts": [], "previous": None,
+                "kinds": ["binary"] + ["count"] * 6 + ["binary"],
+                "columns": [[] for _ in keys]})
+            n = len(view["times"])
+            if n == 0 or not same_session(view["previous"], sort, gap):
+                view["starts"].append(n)
+            view["previous"] = sort
+            view["times"].append(stamp)
+            for column, key in zip(view["columns"], keys):
+                column.append(int(row[key]))
+    shown = sorted((item for item in views.items()
+                    if len(item[1]["times"]) >= 100),
+                   key=lambda item: (-len(item[1]["times"]), item[0]))
+    return [{"playlist_id": id, "matches": len(view["times"]),
+             "stats": answer(view)} for id, view in shown]
+
+if sys.argv[1].endswith(".csv"):
+    json.dump(from_log(sys.argv[1], int(sys.argv[2])), sys.stdout)
+else:
+    json.dump(answer(json.load(open(sys.argv[1]))), sys.stdout)
 )";
 
-// Python's answer, read back from the file it writes.
-json pythonAnswer(const json& request) {
+// Python's answer to the script's arguments, read back from the file it
+// writes.
+json pythonAnswer(const std::string& arguments) {
   std::ofstream("trends.py") << kPythonScript;
-  std::ofstream("trends.json") << request.dump();
   std::string command = "false";
 #ifdef PYTHON3_PATH
-  command = std::string("'") + PYTHON3_PATH +
-            "' trends.py trends.json > trends-answer.json";
+  command = std::string("'") + PYTHON3_PATH + "' trends.py " + arguments +
+            " > trends-answer.json";
 #endif
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   return json::parse(testsupport::readFileBytes("trends-answer.json"));
@@ -212,7 +261,8 @@ TEST(TrendsAgainstPythonMath, EveryFigureOfAPlantedStep) {
     request["kinds"].push_back(stat.kind == TrendKind::kBinary ? "binary"
                                                                : "count");
   }
-  const json answer = pythonAnswer(request);
+  std::ofstream("trends.json") << request.dump();
+  const json answer = pythonAnswer("trends.json");
   const auto ours = computeTrends(input, kStats);
   ASSERT_TRUE(ours.has_value());
   ASSERT_EQ(answer.size(), kStats.size());
@@ -242,6 +292,128 @@ TEST(TrendsAgainstPythonMath, EveryFigureOfAPlantedStep) {
     expectLevel(test.after, other[6], key + " after");
     // The planted step is found, and nothing else is claimed.
     EXPECT_EQ(test.changed, s == kSaves) << key;
+  }
+}
+
+// Three playlists in turn over evenings of 6 to 11 matches, one row in 23
+// without a time: 700 ranked matches whose saves step from 1.6 to 2.4 per
+// match at the playlist's match 401, 300 doubles with good and bad evenings
+// (goals and saves scaled by 0.6 or 1.4 an evening) and no step, and 60
+// casual matches, too few for trends.
+std::string plantedLog() {
+  std::mt19937 gen(2031);
+  std::vector<std::int32_t> order(700, 13);
+  order.insert(order.end(), 300, 11);
+  order.insert(order.end(), 60, 6);
+  std::shuffle(order.begin(), order.end(), gen);
+  const auto draw = [&](double mean) {
+    return std::poisson_distribution<int>(mean)(gen);
+  };
+  std::map<std::int32_t, std::size_t> played;
+  LocalTime time{std::chrono::local_days{std::chrono::year{2025} / 9 / 1}};
+  std::size_t left = 0;
+  double evening = 1;
+  std::string log =
+      "Assists,Demos,Goals,MMR,MVP,Playlist,Playlist ID,Ranked,Saves,Score,"
+      "Shots,Timestamp,Win\r\n";
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (left == 0) {
+      left = 6 + gen() % 6;
+      time += std::chrono::minutes{60 * 20 + gen() % 300};
+      evening = gen() % 2 == 0 ? 0.6 : 1.4;
+    } else {
+      time += std::chrono::minutes{7 + gen() % 4};
+    }
+    --left;
+    const std::int32_t id = order[i];
+    const double scale = id == 11 ? evening : 1.0;
+    const bool later = id == 13 && played[id]++ >= 400;
+    const int goals = draw(0.9 * scale);
+    const int win = static_cast<int>(gen() % 2);
+    const int mvp = win != 0 && gen() % 4 == 0 ? 1 : 0;
+    const char* name = id == 13   ? ",Ranked Standard,13,1,"
+                       : id == 11 ? ",Ranked Doubles,11,1,"
+                                  : ",Casual,6,0,";
+    log += std::to_string(draw(0.6)) + "," + std::to_string(draw(0.4)) + "," +
+           std::to_string(goals) + ",1000," + std::to_string(mvp) + name +
+           std::to_string(draw((later ? 2.4 : 1.6) * scale)) + "," +
+           std::to_string(100 * goals + draw(150)) + "," +
+           std::to_string(goals + draw(3.0)) + "," +
+           (i % 23 == 7 ? "" : formatDateTime(time)) + "," +
+           std::to_string(win) + "\r\n";
+  }
+  return log;
+}
+
+// A level of the report's JSON, {matches, mean, low, high}, against
+// Python's [matches, mean, low, high].
+void expectLevelJson(const json& ours, const json& theirs,
+                     const std::string& what) {
+  EXPECT_EQ(ours["matches"], theirs[0]) << what;
+  expectClose(ours["mean"].get<double>(), theirs[1], 1e-12, what + " mean");
+  expectClose(ours["low"].get<double>(), theirs[2], 1e-9, what + " low");
+  expectClose(ours["high"].get<double>(), theirs[3], 1e-9, what + " high");
+}
+
+// The date of Python's time, or null.
+json dateOf(const json& time) {
+  return time.is_null() ? json() : json(time.get<std::string>().substr(0, 10));
+}
+
+void expectStatJson(const json& ours, const json& theirs,
+                    const std::string& what) {
+  ASSERT_EQ(ours["blocks"].size(), theirs["blocks"].size()) << what;
+  for (std::size_t b = 0; b < ours["blocks"].size(); ++b) {
+    const json& block = ours["blocks"][b];
+    const json& other = theirs["blocks"][b];
+    const std::string where = what + " block " + std::to_string(b);
+    EXPECT_EQ(block["first"], dateOf(other[1])) << where;
+    EXPECT_EQ(block["last"], dateOf(other[2])) << where;
+    expectLevelJson(block, {other[0], other[3], other[4], other[5]}, where);
+  }
+  ASSERT_EQ(ours["test"].is_null(), theirs["test"].is_null()) << what;
+  if (ours["test"].is_null()) return;
+  const json& test = ours["test"];
+  const json& other = theirs["test"];
+  expectClose(test["statistic"].get<double>(), other[0], 1e-12, what + " K");
+  EXPECT_NEAR(test["p"].get<double>(), other[1].get<double>(), 1e-12) << what;
+  EXPECT_EQ(test["changed"], other[2]) << what;
+  EXPECT_EQ(test["split"]["match"], other[3]) << what;
+  EXPECT_EQ(test["split"]["time"], other[4]) << what;
+  expectLevelJson(test["before"], other[5], what + " before");
+  expectLevelJson(test["after"], other[6], what + " after");
+}
+
+TEST(TrendsAgainstPythonMath, TheReportsJsonOfALogPythonReadsItself) {
+#ifndef PYTHON3_PATH
+  GTEST_SKIP() << "no python3 was found when the build was configured";
+#endif
+  testsupport::TempWorkdir dir;
+  const std::string file = "Vantrelo-Matches-76561198000000001.csv";
+  testsupport::writeFileBytes(file, plantedLog());
+  const char* const argv[] = {"vantrelo-report", "--json", file.c_str()};
+  std::ostringstream out;
+  std::ostringstream err;
+  ASSERT_EQ(runReport(3, argv, out, err), 0) << err.str();
+  const json ours = json::parse(out.str())["players"][0]["trends"];
+  const json theirs = pythonAnswer(file + " 60");
+  ASSERT_EQ(ours.size(), 2u);
+  ASSERT_EQ(theirs.size(), 2u);
+  for (std::size_t p = 0; p < ours.size(); ++p) {
+    EXPECT_EQ(ours[p]["playlist_id"], theirs[p]["playlist_id"]);
+    EXPECT_EQ(ours[p]["matches"], theirs[p]["matches"]);
+    ASSERT_EQ(ours[p]["stats"].size(), theirs[p]["stats"].size());
+    for (std::size_t s = 0; s < ours[p]["stats"].size(); ++s) {
+      const json& stat = ours[p]["stats"][s];
+      const std::string what = ours[p]["name"].get<std::string>() + " " +
+                               stat["stat"].get<std::string>();
+      expectStatJson(stat, theirs[p]["stats"][s], what);
+      // The planted step is found, and nothing else is claimed.
+      const bool planted = ours[p]["playlist_id"] == 13 && s == kSaves;
+      EXPECT_EQ(!stat["test"].is_null() && stat["test"]["changed"] == true,
+                planted)
+          << what;
+    }
   }
 }
 

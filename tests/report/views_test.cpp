@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,36 @@ std::string interleavedLog() {
   return log;
 }
 
+// Thirty evenings, one a day, of a duel and a doubles match in turn, forty
+// minutes apart: each playlist's own matches are eighty minutes apart, a
+// session each with a gap of an hour, while the evening is one session of
+// the whole history. The duel's saves move together over an evening (none
+// on even evenings, two on odd ones) and step up by two from its 69th
+// match, the first of evening 17.
+std::string alternatingLog() {
+  std::string log = reporttest::kHeader;
+  for (std::size_t i = 0; i < 240; ++i) {
+    const std::size_t own = i / 2;
+    const std::size_t evening = own / 4;
+    const bool duel = i % 2 == 0;
+    const std::size_t saves =
+        duel ? (evening % 2) * 2 + (own >= 68 ? 2 : 0) : own % 3;
+    const LocalTime time =
+        LocalTime{std::chrono::local_days{std::chrono::year{2026} /
+                                          std::chrono::April / 1}} +
+        std::chrono::days{evening} + std::chrono::hours{19} +
+        std::chrono::minutes{40 * (i % 8)};
+    const auto n = [](std::size_t value) { return std::to_string(value); };
+    log += n(own % 2) + "," + n(own % 5 == 0 ? 1 : 0) + "," + n(own % 4) +
+           ",-2147483648," + n(own % 7 == 0 ? 1 : 0) +
+           (duel ? ",Ranked Duel,10," : ",Ranked Doubles,11,") + "1," +
+           n(saves) + "," + n(200 + 30 * (own % 6)) + "," + n(3 + own % 3) +
+           "," + formatDateTime(time) + "," + (own % 3 != 0 ? "1" : "0") +
+           "\r\n";
+  }
+  return log;
+}
+
 Player playerOf(const std::string& bytes) {
   testsupport::writeFileBytes("Vantrelo-Matches-76561198000000001.csv", bytes);
   Player player;
@@ -46,6 +78,13 @@ Player playerOf(const std::string& bytes) {
   const std::string name = "Vantrelo-Matches-76561198000000001.csv";
   player.sources.push_back({name, name, std::nullopt, {}, name});
   return player;
+}
+
+// The log read as one player's, with each playlist's view.
+PlayerReport collectWithViews(const std::string& log) {
+  ReadSettings settings;
+  settings.views = true;
+  return collect(playerOf(log), settings, nullptr);
 }
 
 std::string jsonOf(PlayerReport report, minutes gap) {
@@ -87,14 +126,69 @@ TEST(PlaylistViews, EachIsTheReportOfThatPlaylistAlone) {
   settings = ReadSettings{};
   settings.gap = minutes{45};
   expectViewsMatchPlaylistRuns(playerOf(reporttest::sampleLog()), settings);
+  // Two playlists with trends, their matches in turn.
+  settings = ReadSettings{};
+  expectViewsMatchPlaylistRuns(playerOf(alternatingLog()), settings);
+}
+
+// The duel's matches alone, in its own sessions (`ownSessions`) or in the
+// evenings of the whole history.
+TrendInput duelAlone(bool ownSessions) {
+  TrendInput input;
+  for (std::size_t own = 0; own < 120; ++own) {
+    Match match;
+    match.time = LocalTime{std::chrono::local_days{std::chrono::year{2026} /
+                                                   std::chrono::April / 1}} +
+                 std::chrono::days{own / 4} + std::chrono::hours{19} +
+                 std::chrono::minutes{80 * (own % 4)};
+    match.win = own % 3 != 0;
+    match.mvp = own % 7 == 0;
+    match.stats = {.goals = static_cast<std::int64_t>(own % 4),
+                   .assists = static_cast<std::int64_t>(own % 2),
+                   .saves = static_cast<std::int64_t>((own / 4 % 2) * 2 +
+                                                      (own >= 68 ? 2 : 0)),
+                   .shots = static_cast<std::int64_t>(3 + own % 3),
+                   .demos = own % 5 == 0 ? 1 : 0,
+                   .score = static_cast<std::int64_t>(200 + 30 * (own % 6))};
+    input.add(match.time, ownSessions || own % 4 == 0, trendValues(match));
+  }
+  return input;
+}
+
+TEST(PlaylistTrends, UseThePlaylistsOwnMatchesAndSessions) {
+  testsupport::TempWorkdir dir;
+  const PlayerReport all = collectWithViews(alternatingLog());
+  ASSERT_EQ(all.summary.trends.size(), 2u);
+  const PlaylistTrends& duel = all.summary.trends[0];
+  EXPECT_EQ(duel.playlistId, 10);
+  EXPECT_EQ(duel.matches, 120u);
+  const auto own = computeTrends(duelAlone(true), kTrendStats);
+  const auto evenings = computeTrends(duelAlone(false), kTrendStats);
+  ASSERT_TRUE(own && evenings);
+  ASSERT_EQ(duel.stats.size(), own->size());
+  for (std::size_t s = 0; s < own->size(); ++s) {
+    SCOPED_TRACE(std::string(duel.stats[s].key));
+    ASSERT_EQ(duel.stats[s].test.has_value(), own->at(s).test.has_value());
+    if (!duel.stats[s].test) continue;
+    const TrendTest& test = *duel.stats[s].test;
+    EXPECT_EQ(test.statistic, own->at(s).test->statistic);
+    EXPECT_EQ(test.split.match, own->at(s).test->split.match);
+  }
+  // Its saves step where its own 69th match starts evening 17; the
+  // evenings' sessions, which move together, would weigh it less.
+  const TrendTest& saves = *duel.stats[3].test;
+  EXPECT_EQ(saves.split.match, 69u);
+  EXPECT_TRUE(saves.changed);
+  EXPECT_GT(saves.statistic, evenings->at(3).test->statistic * 1.5);
+  // Each view carries its playlist's entry, as the JSON above compares.
+  ASSERT_EQ(all.views.size(), 2u);
+  EXPECT_EQ(all.views[0].summary.trends.size(), 1u);
+  EXPECT_EQ(all.views[1].summary.trends.at(0).playlistId, 11);
 }
 
 TEST(PlaylistViews, RunsAndSessionsCountOnlyTheirOwnPlaylistsMatches) {
   testsupport::TempWorkdir dir;
-  ReadSettings settings;
-  settings.views = true;
-  const PlayerReport all =
-      collect(playerOf(interleavedLog()), settings, nullptr);
+  const PlayerReport all = collectWithViews(interleavedLog());
   ASSERT_EQ(all.views.size(), 3u);
   // The duel and doubles have four matches each, the lower id first; casual
   // has two.

@@ -101,7 +101,8 @@ void printText(const std::vector<PlayerReport>& reports, const Arguments& args,
     out << (i > 0 ? "\n" : "") << "=== " << playerName(reports[i])
         << " ===\n\n";
     out << (args.sessions ? sessionsText(reports[i].summary, args.read.gap)
-                          : summaryText(reports[i].summary));
+                          : summaryText(reports[i].summary,
+                                        !args.read.filter.playlists.empty()));
   }
   if (!args.html.empty()) {
     std::error_code error;

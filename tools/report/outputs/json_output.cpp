@@ -56,6 +56,7 @@ Json summaryJson(const Summary& summary, bool withSessions) {
     insights[std::string(table.name())] = table;
   }
   j["insights"] = std::move(insights);
+  j["trends"] = summary.trends;
   if (withSessions) {
     Json sessions = Json::array();
     for (const Session& session : summary.sessions) {
@@ -64,6 +65,42 @@ Json summaryJson(const Summary& summary, bool withSessions) {
     j["sessions"] = std::move(sessions);
   }
   return j;
+}
+
+Json dateJson(const std::optional<LocalTime>& time) {
+  return time ? Json(formatDate(*time)) : Json(nullptr);
+}
+
+// A win's or an MVP's levels are fractions of 1 already, as win_rate is.
+Json levelJson(const TrendLevel& level) {
+  return {{"matches", level.matches},
+          {"mean", level.mean},
+          {"low", level.low},
+          {"high", level.high}};
+}
+
+Json testJson(const TrendTest& test) {
+  return {{"statistic", test.statistic},
+          {"p", test.p},
+          {"changed", test.changed},
+          {"split",
+           {{"match", test.split.match}, {"time", timeJson(test.split.time)}}},
+          {"before", levelJson(test.before)},
+          {"after", levelJson(test.after)}};
+}
+
+Json statTrendJson(const StatTrend& trend) {
+  Json blocks = Json::array();
+  for (const TrendBlock& block : trend.blocks) {
+    Json each = {{"matches", block.matches},
+                 {"first", dateJson(block.first)},
+                 {"last", dateJson(block.last)}};
+    each.update(levelJson(block));
+    blocks.push_back(std::move(each));
+  }
+  return {{"stat", trend.key},
+          {"blocks", std::move(blocks)},
+          {"test", trend.test ? testJson(*trend.test) : Json(nullptr)}};
 }
 
 Json nowJson(const Summary& summary, const std::optional<NowNote>& note) {
@@ -141,6 +178,15 @@ void to_json(Json& j, const InsightTable& t) {
     j["rating_change"] = stop->ratingChange;
     j["share"] = stop->share;
   }
+}
+
+void to_json(Json& j, const PlaylistTrends& t) {
+  Json stats = Json::array();
+  for (const StatTrend& trend : t.stats) stats.push_back(statTrendJson(trend));
+  j = {{"playlist_id", t.playlistId},
+       {"name", t.name},
+       {"matches", t.matches},
+       {"stats", std::move(stats)}};
 }
 
 nlohmann::ordered_json playersJson(const std::vector<PlayerReport>& players,

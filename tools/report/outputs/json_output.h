@@ -20,6 +20,8 @@ void to_json(nlohmann::ordered_json& j, const Figures& f);
 void to_json(nlohmann::ordered_json& j, const PlaylistSummary& p);
 void to_json(nlohmann::ordered_json& j, const InsightGroup& g);
 void to_json(nlohmann::ordered_json& j, const InsightTable& t);
+// {playlist_id, name, matches, stats: [{stat, blocks, test}]}.
+void to_json(nlohmann::ordered_json& j, const PlaylistTrends& t);
 
 // {"gap_minutes", "players": [each player's steam_id, files and figures]};
 // each player's "sessions" only when `withSessions`, and "now" always: what

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "outputs/format.h"
+#include "outputs/trend_words.h"
+#include "read/log_time.h"
 #include "text/utf8.h"
 
 namespace vantrelo::report {
@@ -167,6 +169,17 @@ std::string wrapped(std::string_view text, std::size_t width) {
   return out + "\n";
 }
 
+// Each line of `lines` indented by two spaces.
+std::string indented(const std::string& lines) {
+  std::string out;
+  for (std::size_t at = 0; at < lines.size();) {
+    const std::size_t end = lines.find('\n', at) + 1;
+    out += "  " + lines.substr(at, end - at);
+    at = end;
+  }
+  return out;
+}
+
 std::string insightTableText(const InsightTable& insight) {
   Rows rows;
   for (const InsightGroup& g : insight.groups) {
@@ -177,13 +190,8 @@ std::string insightTableText(const InsightTable& insight) {
   }
   std::string out = std::string(insight.title()) + "\n";
   using A = Align;
-  const std::string lines =
-      table(rows, {A::kLeft, A::kRight, A::kRight, A::kRight, A::kLeft});
-  for (std::size_t at = 0; at < lines.size();) {
-    const std::size_t end = lines.find('\n', at) + 1;
-    out += "  " + lines.substr(at, end - at);
-    at = end;
-  }
+  out += indented(
+      table(rows, {A::kLeft, A::kRight, A::kRight, A::kRight, A::kLeft}));
   return out + "  " + verdictText(insight) + "\n";
 }
 
@@ -198,15 +206,64 @@ std::string insightsText(const Insights& insights) {
   return out + "\n" + wrapped(kWhatAPatternMeans, 78);
 }
 
+std::string dateText(const std::optional<LocalTime>& time) {
+  return time ? formatDate(*time) : "-";
+}
+
+// The blocks side by side with every stat: a row per block, its matches,
+// its dates and each stat's mean.
+std::string courseTable(const PlaylistTrends& trends) {
+  std::vector<std::string> heading = {"Matches", "From", "To", "Win %"};
+  for (const Stat& stat : kStats) heading.emplace_back(stat.heading);
+  heading.emplace_back("MVP %");
+  Rows rows = {std::move(heading)};
+  const std::vector<TrendBlock>& blocks = trends.stats.front().blocks;
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    rows.push_back({std::to_string(blocks[b].matches),
+                    dateText(blocks[b].first), dateText(blocks[b].last)});
+    for (const StatTrend& stat : trends.stats) {
+      rows.back().push_back(trendMeanText(stat.key, stat.blocks[b].mean));
+    }
+  }
+  std::vector<Align> align(rows.front().size(), Align::kRight);
+  align[1] = align[2] = Align::kLeft;
+  return table(rows, align);
+}
+
+// Per playlist with trends its verdict, with `withCourse` its blocks too;
+// the playlists too short for one; and, when any verdict was given, what
+// it means.
+std::string trendsText(const Summary& summary, bool withCourse) {
+  std::string out =
+      "\nTrends: whether each stat changed beyond chance, per playlist of " +
+      std::to_string(kTrendMinMatches) + " matches or more\n";
+  for (const PlaylistTrends& trends : summary.trends) {
+    out += "\n" + trends.name + ", " +
+           plural(trends.matches, "match", "matches") + "\n";
+    for (const std::string& sentence : trendSentences(trends)) {
+      out += indented(wrapped(sentence, 76));
+    }
+    if (withCourse && !trends.stats.empty()) {
+      out += "\n" + indented(courseTable(trends));
+    }
+  }
+  const std::string tooFew = tooFewForTrends(summary);
+  if (!tooFew.empty()) {
+    out += "\n" + wrapped(std::string(kTooFewForTrends) + tooFew, 78);
+  }
+  if (summary.trends.empty()) return out;
+  return out + "\n" + wrapped(kWhatATrendMeans, 78);
+}
+
 }  // namespace
 
-std::string summaryText(const Summary& summary) {
+std::string summaryText(const Summary& summary, bool withCourse) {
   if (summary.overall.matches == 0) return noMatches(summary);
   return overview(summary) + "\n\n" + latestSession(summary) + "\n" +
          playlistTable(summary) + "\n" + statNames() +
          ": per match. Rating: first → last read, change.\nStreak: the "
          "current run of wins (W) or losses (L).\n" +
-         insightsText(summary.insights);
+         insightsText(summary.insights) + trendsText(summary, withCourse);
 }
 
 std::string sessionsText(const Summary& summary, std::chrono::minutes gap) {

@@ -8,8 +8,10 @@
 
 namespace vantrelo::report {
 
-// The latest session, then a table of the playlists and all of them.
-std::string summaryText(const Summary& summary);
+// The latest session, a table of the playlists and all of them, the
+// win-rate tables and each playlist's trends; `withCourse` (a report of
+// chosen playlists) adds each one's blocks as a table.
+std::string summaryText(const Summary& summary, bool withCourse = false);
 
 // Every session, oldest first.
 std::string sessionsText(const Summary& summary, std::chrono::minutes gap);

@@ -29,13 +29,15 @@ std::string trendTitle(std::string_view key) {
   return std::string(key);
 }
 
+std::string trendMeanText(std::string_view key, double mean) {
+  return isRate(key) ? percent(mean) + "%" : fixed(mean, 2);
+}
+
 std::string trendLevelText(std::string_view key, const TrendLevel& level) {
-  if (isRate(key)) {
-    return percent(level.mean) + "% (" +
-           intervalText(Interval{level.low, level.high}) + ")";
-  }
-  return fixed(level.mean, 2) + " (" + fixed(level.low, 2) + "–" +
-         fixed(level.high, 2) + ")";
+  const std::string range =
+      isRate(key) ? intervalText(Interval{level.low, level.high})
+                  : fixed(level.low, 2) + "–" + fixed(level.high, 2);
+  return trendMeanText(key, level.mean) + " (" + range + ")";
 }
 
 std::string trendSentence(const StatTrend& trend, std::uint64_t matches) {

@@ -27,6 +27,9 @@ inline constexpr std::string_view kTooFewForTrends =
 
 // What a stat's chart is titled: "Win rate", "Saves per match", "MVP rate".
 std::string trendTitle(std::string_view key);
+// A mean as the trends show it: a win's or an MVP's rate in whole percent
+// ("44%"), a count per match with two decimals ("1.62").
+std::string trendMeanText(std::string_view key, double mean);
 // A level as the sentences write it: "1.62 (1.55–1.69)", or for a win or an
 // MVP "44% (41–47%)".
 std::string trendLevelText(std::string_view key, const TrendLevel& level);
