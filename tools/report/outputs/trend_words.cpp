@@ -51,6 +51,33 @@ std::string trendSentence(const StatTrend& trend, std::uint64_t matches) {
          plural(matches, "match", "matches") + ").";
 }
 
+std::string trendValueText(std::string_view key, double value) {
+  return isRate(key) ? percent(value) + "%" : fixed(value, 2);
+}
+
+std::string trendBlockText(std::string_view key, const TrendBlock& block) {
+  // A block's first and last times are both there or both not.
+  std::string when = "No time";
+  if (block.first && block.last) {
+    when = formatDate(*block.first);
+    const std::string last = formatDate(*block.last);
+    if (last != when) when += " to " + last;
+  }
+  return when + ": " + trendLevelText(key, block) + ", " +
+         plural(block.matches, "match", "matches");
+}
+
+std::string trendChartText(const StatTrend& trend, std::uint64_t matches) {
+  if (trend.test && trend.test->changed) return trendSentence(trend, matches);
+  const std::string mean = trendValueText(trend.key, trendMean(trend));
+  if (!trend.test) {
+    return trendTitle(trend.key) + ": " + mean + " in every one of your " +
+           plural(matches, "match", "matches") + ".";
+  }
+  return trendTitle(trend.key) + ": no change beyond chance; " + mean +
+         " over your " + plural(matches, "match", "matches") + ".";
+}
+
 std::vector<std::string> trendSentences(const PlaylistTrends& trends) {
   std::vector<std::string> sentences;
   for (const StatTrend& trend : trends.stats) {

@@ -25,6 +25,16 @@ inline constexpr std::string_view kWhatATrendMeans =
 inline constexpr std::string_view kTooFewForTrends =
     "Too few matches to tell yet: ";
 
+// Said once in the page's all-playlists view when no playlist's stat changed.
+inline constexpr std::string_view kNoTrendChangeInAny =
+    "No change beyond chance in any stat of any playlist.";
+// Under the page's trend charts: how to read them.
+inline constexpr std::string_view kHowToReadTrendCharts =
+    "Each chart runs from your first matches on the left to your latest on "
+    "the right. Dot: the mean of a block of consecutive matches; whisker: its "
+    "95% range; solid line: the levels before and after a change; dashed "
+    "line: the mean over all these matches.";
+
 // What a stat's chart is titled: "Win rate", "Saves per match", "MVP rate".
 std::string trendTitle(std::string_view key);
 // A level as the sentences write it: "1.62 (1.55–1.69)", or for a win or an
@@ -34,6 +44,15 @@ std::string trendLevelText(std::string_view key, const TrendLevel& level);
 // "Saves per match rose from 1.62 (1.55–1.69) to 2.05 (1.97–2.13) from
 // 2026-10-03 on (your last 1696 of 2900 matches)." for a changed stat.
 std::string trendSentence(const StatTrend& trend, std::uint64_t matches);
+// A value on a chart's scale: "1.62", or for a win or an MVP "44%".
+std::string trendValueText(std::string_view key, double value);
+// A block of a chart, as its tooltip says it: "2026-10-03 to 2026-10-19:
+// 1.62 (1.55–1.69), 145 matches".
+std::string trendBlockText(std::string_view key, const TrendBlock& block);
+// What a stat's chart shows, for those who cannot see it: a changed stat's
+// sentence, else its mean over all `matches`.
+std::string trendChartText(const StatTrend& trend, std::uint64_t matches);
+
 // A playlist's verdict: a sentence per changed stat, in the stats' order,
 // or kNoTrendChange.
 std::vector<std::string> trendSentences(const PlaylistTrends& trends);
