@@ -299,4 +299,19 @@ TEST(TrendsOnThePage, EachViewHasItsOwnTrends) {
   EXPECT_EQ(panels["10"].find(kTrends), std::string::npos);
 }
 
+// A long history of four playlists keeps the page within its budget with
+// every view's trends drawn: 20 blocks of 8 stats in each of four views.
+TEST(TrendsOnThePage,
+     FortyThousandMatchesOfFourPlaylistsStayUnderTwoMegabytes) {
+  testsupport::TempWorkdir dir;
+  const char* playlists[] = {"Ranked Doubles,11", "Ranked Standard,13",
+                             "Ranked Duel,10", "Casual,6"};
+  std::string log;
+  for (int i = 0; i < 4; ++i) log += rowsOf(playlists[i], 10000, i);
+  const std::string page = pageOf(log);
+  EXPECT_EQ(count(page, "<figure class=\"trend\""), 4 * kTrendStatCount);
+  EXPECT_EQ(count(page, "<circle"), 4 * kTrendStatCount * 20);
+  EXPECT_LE(page.size(), 2u * 1000 * 1000);
+}
+
 }  // namespace
