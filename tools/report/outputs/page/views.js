@@ -21,7 +21,7 @@
     if (at > 0) {
       chosen.set(text.slice(0, at), text.slice(at + 1));
     } else if (text === "") {
-      chosen.clear();  // back to the address the page opened at
+      chosen.clear();  // no view named: each player shows all playlists
     }
   }
 
