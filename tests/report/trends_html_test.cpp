@@ -78,15 +78,6 @@ std::vector<Chart> chartsIn(const std::string& page) {
   return charts;
 }
 
-std::size_t count(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (auto at = text.find(part); at != std::string::npos;
-       at = text.find(part, at + 1)) {
-    ++n;
-  }
-  return n;
-}
-
 TEST(TrendsSection, ShowsChangedStatsFirstEachInTheStatsOrder) {
   const PlaylistTrends trends = playlistOf(
       11, "Ranked Doubles",
@@ -163,7 +154,7 @@ TEST(AllTrendsSection, LinksEachChangeToItsPlaylistsView) {
   const std::string section = allTrendsSection(summary, "my log/é.csv");
   const std::string link =
       "<a href=\"#my%20log%2F%C3%A9.csv/11\">Ranked &lt;Doubles&gt;</a>: ";
-  EXPECT_EQ(count(section, link), 2u) << section;
+  EXPECT_EQ(reporttest::count(section, link), 2u) << section;
   for (const StatTrend& trend : summary.trends[0].stats) {
     EXPECT_NE(section.find(link + escapeMarkup(trendSentence(trend, 120))),
               std::string::npos);
@@ -186,9 +177,10 @@ TEST(AllTrendsSection, SaysOnceWhenNoPlaylistChangedAndNamesTheTooFew) {
   summary.trends = {playlistOf(13, "Ranked Standard", {statOf("win", false)}),
                     playlistOf(11, "Ranked Doubles", {statOf("win", false)})};
   const std::string section = allTrendsSection(summary, "1");
-  EXPECT_EQ(count(section, std::string(kNoTrendChangeInAny)), 1u) << section;
-  EXPECT_EQ(count(section,
-                  std::string(kTooFewForTrends) + "Ranked Duel, Casual.</p>"),
+  EXPECT_EQ(reporttest::count(section, std::string(kNoTrendChangeInAny)), 1u)
+      << section;
+  EXPECT_EQ(reporttest::count(section, std::string(kTooFewForTrends) +
+                                           "Ranked Duel, Casual.</p>"),
             1u);
   EXPECT_EQ(section.find("<a "), std::string::npos);
   // With none of them at 100 matches, nothing is said of changes.
@@ -260,7 +252,7 @@ TEST(TrendsOnThePage, ShowFromOneHundredMatchesOfAPlaylist) {
                    (options.empty() ? "" : rowsOf("Ranked Duel,10", 150, 5)),
                options);
     EXPECT_EQ(page.find("class=\"views\""), std::string::npos);
-    EXPECT_EQ(count(page, kTrends), shown ? 1u : 0u);
+    EXPECT_EQ(reporttest::count(page, kTrends), shown ? 1u : 0u);
     EXPECT_EQ(page.find("<figure class=\"trend\" data-stat=\"saves\" "
                         "data-changed=\"true\"") != std::string::npos,
               shown);
@@ -309,8 +301,9 @@ TEST(TrendsOnThePage,
   std::string log;
   for (int i = 0; i < 4; ++i) log += rowsOf(playlists[i], 10000, i);
   const std::string page = pageOf(log);
-  EXPECT_EQ(count(page, "<figure class=\"trend\""), 4 * kTrendStatCount);
-  EXPECT_EQ(count(page, "<circle"), 4 * kTrendStatCount * 20);
+  EXPECT_EQ(reporttest::count(page, "<figure class=\"trend\""),
+            4 * kTrendStatCount);
+  EXPECT_EQ(reporttest::count(page, "<circle"), 4 * kTrendStatCount * 20);
   EXPECT_LE(page.size(), 2u * 1000 * 1000);
 }
 

@@ -107,18 +107,16 @@ class Views:
         return self.driver.execute_script(CHART, key)
 
 
-class WrittenPage(Views, unittest.TestCase):
+class Written(Views):
+    """A page written from a log of these lines, and a browser to open it."""
+
     @classmethod
-    def setUpClass(cls):
-        cls.folder = tempfile.mkdtemp(prefix="vantrelo-views-browser.")
-        log = write_log(cls.folder, rows(datetime.datetime(2026, 3, 2, 19), 42))
+    def write(cls, prefix, lines):
+        cls.folder = tempfile.mkdtemp(prefix=prefix)
+        cls.log = write_log(cls.folder, lines)
         cls.page = os.path.join(cls.folder, "report.html")
-        subprocess.run([REPORT, "--html", cls.page, log], check=True,
+        subprocess.run([REPORT, "--html", cls.page, cls.log], check=True,
                        stdout=subprocess.DEVNULL)
-        # The Duel's own page: what its view must draw.
-        cls.duel_page = os.path.join(cls.folder, "duel.html")
-        subprocess.run([REPORT, "--html", cls.duel_page, "--playlist", "10",
-                        log], check=True, stdout=subprocess.DEVNULL)
         cls.browser = browser_support.Browser()
         cls.driver = cls.browser.driver
 
@@ -126,6 +124,17 @@ class WrittenPage(Views, unittest.TestCase):
     def tearDownClass(cls):
         cls.browser.quit()
         shutil.rmtree(cls.folder, ignore_errors=True)
+
+
+class WrittenPage(Written, unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.write("vantrelo-views-browser.",
+                  rows(datetime.datetime(2026, 3, 2, 19), 42))
+        # The Duel's own page: what its view must draw.
+        cls.duel_page = os.path.join(cls.folder, "duel.html")
+        subprocess.run([REPORT, "--html", cls.duel_page, "--playlist", "10",
+                        cls.log], check=True, stdout=subprocess.DEVNULL)
 
     def open(self, fragment=""):
         self.driver.get("file://" + self.page + fragment)
@@ -224,23 +233,13 @@ def trend_rows(start):
     return out
 
 
-class TrendLinks(Views, unittest.TestCase):
+class TrendLinks(Written, unittest.TestCase):
     """The all-playlists view's changes link to their playlists' views."""
 
     @classmethod
     def setUpClass(cls):
-        cls.folder = tempfile.mkdtemp(prefix="vantrelo-views-trends.")
-        log = write_log(cls.folder, trend_rows(datetime.datetime(2026, 1, 5)))
-        cls.page = os.path.join(cls.folder, "report.html")
-        subprocess.run([REPORT, "--html", cls.page, log], check=True,
-                       stdout=subprocess.DEVNULL)
-        cls.browser = browser_support.Browser()
-        cls.driver = cls.browser.driver
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.quit()
-        shutil.rmtree(cls.folder, ignore_errors=True)
+        cls.write("vantrelo-views-trends.",
+                  trend_rows(datetime.datetime(2026, 1, 5)))
 
     def tearDown(self):
         self.assertEqual(self.browser.console_errors(), [])
