@@ -10,8 +10,6 @@ namespace vantrelo::report {
 
 namespace {
 
-bool isRate(std::string_view key) { return key == "win" || key == "mvp"; }
-
 // "from 2026-10-03 on", or by the match's number when it has no time.
 std::string fromWhen(const TrendSplit& split) {
   if (split.time) return "from " + formatDate(*split.time) + " on";
@@ -19,6 +17,8 @@ std::string fromWhen(const TrendSplit& split) {
 }
 
 }  // namespace
+
+bool trendIsRate(std::string_view key) { return key == "win" || key == "mvp"; }
 
 std::string trendTitle(std::string_view key) {
   if (key == "win") return "Win rate";
@@ -30,7 +30,7 @@ std::string trendTitle(std::string_view key) {
 }
 
 std::string trendLevelText(std::string_view key, const TrendLevel& level) {
-  if (isRate(key)) {
+  if (trendIsRate(key)) {
     return percent(level.mean) + "% (" +
            intervalText(Interval{level.low, level.high}) + ")";
   }
@@ -52,7 +52,7 @@ std::string trendSentence(const StatTrend& trend, std::uint64_t matches) {
 }
 
 std::string trendValueText(std::string_view key, double value) {
-  return isRate(key) ? percent(value) + "%" : fixed(value, 2);
+  return trendIsRate(key) ? percent(value) + "%" : fixed(value, 2);
 }
 
 std::string trendBlockText(std::string_view key, const TrendBlock& block) {

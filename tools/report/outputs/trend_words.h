@@ -35,6 +35,8 @@ inline constexpr std::string_view kHowToReadTrendCharts =
     "95% range; solid line: the levels before and after a change; dashed "
     "line: the mean over all these matches.";
 
+// Whether the stat is a rate (a win, an MVP), written in percent.
+bool trendIsRate(std::string_view key);
 // What a stat's chart is titled: "Win rate", "Saves per match", "MVP rate".
 std::string trendTitle(std::string_view key);
 // A level as the sentences write it: "1.62 (1.55–1.69)", or for a win or an

@@ -48,7 +48,7 @@ Frame frameOf(const StatTrend& trend, std::uint64_t matches) {
     frame.low = std::min(frame.low, block.low);
     frame.high = std::max(frame.high, block.high);
   }
-  const bool rate = trend.key == "win" || trend.key == "mvp";
+  const bool rate = trendIsRate(trend.key);
   if (frame.high - frame.low < 1e-9) {
     frame.low -= rate ? 0.05 : 0.5;
     frame.high += rate ? 0.05 : 0.5;
