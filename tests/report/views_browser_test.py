@@ -7,9 +7,9 @@ its playlist's line alone (the same points as that playlist's own page);
 the fragment brings a reload back to the same view, and an unknown or
 hostile one shows all playlists. A playlist's change in the all-playlists
 view's Trends opens that playlist's view and its Trends, by pointer and by
-keyboard. Served, a new row keeps the view shown and its chart's zoom, and
-a playlist's view shows its overlay's address. Usage:
-views_browser_test.py VANTRELO_REPORT. Exits 77 (skipped) without
+keyboard. Served, a new row keeps the view shown and its chart's zoom and
+reaches its trends, and a playlist's view shows its overlay's address. Usage:
+views_browser_test.py VANTRELO_REPORT [TEST ...]. Exits 77 (skipped) without
 python3-selenium, chromium or chromium-driver.
 """
 import datetime
@@ -294,14 +294,16 @@ class TrendLinks(Written, unittest.TestCase):
                 "[data-field=trends]"), [])
 
 
-class ServedPage(Views, unittest.TestCase):
+class Served(Views):
+    """The program serving a folder with a log of these lines, and a browser
+    to open its page."""
+
     @classmethod
-    def setUpClass(cls):
-        cls.folder = tempfile.mkdtemp(prefix="vantrelo-views-serve.")
+    def serve(cls, prefix, lines):
+        cls.folder = tempfile.mkdtemp(prefix=prefix)
         data = os.path.join(cls.folder, "bakkesmod", "data")
         os.makedirs(data)
-        start = datetime.datetime.now() - datetime.timedelta(days=30)
-        cls.log = write_log(data, rows(start, 42))
+        cls.log = write_log(data, lines)
         cls.server = subprocess.Popen(
             [REPORT, "--serve", "--port", "0"], cwd=cls.folder,
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
@@ -320,6 +322,13 @@ class ServedPage(Views, unittest.TestCase):
         cls.server.send_signal(signal.SIGTERM)
         cls.server.wait(PATIENCE)
         shutil.rmtree(cls.folder, ignore_errors=True)
+
+
+class ServedPage(Served, unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        start = datetime.datetime.now() - datetime.timedelta(days=30)
+        cls.serve("vantrelo-views-serve.", rows(start, 42))
 
     def test_new_row_keeps_the_view_and_its_zoom(self):
         self.driver.get(f"{self.url}#{STEAM_ID}/11")
@@ -353,5 +362,26 @@ class ServedPage(Views, unittest.TestCase):
             for f in self.driver.execute_script(fields)))
         self.assertEqual(self.driver.execute_script(fields), expected)
 
+class ServedTrends(Served, unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        start = datetime.datetime.now() - datetime.timedelta(days=60)
+        cls.serve("vantrelo-views-serve-trends.", trend_rows(start))
+
+    def test_a_new_match_reaches_the_shown_views_trends(self):
+        self.driver.get(f"{self.url}#{STEAM_ID}/11")
+        trends = ".view[data-view='11'] [data-field=trends]"
+        self.wait_for("the view's trends", lambda: "of 140 matches" in
+                      self.driver.find_element(By.CSS_SELECTOR, trends).text)
+        with open(self.log, "a", newline="") as log:
+            log.write("0,0,1,1000,0,Ranked Doubles,11,1,3,100,1,"
+                      f"{datetime.datetime.now():%Y-%m-%d %H:%M:%S},1\r\n")
+        self.wait_for("the trends to count the new match", lambda: (
+            "your last 66 of 141 matches" in self.driver.find_element(
+                By.CSS_SELECTOR, trends).text))
+        self.assertEqual(self.shown(), (["11"], ["11"]))
+        self.assertEqual(self.browser.console_errors(), [])
+
+
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0]], verbosity=2)
+    unittest.main(argv=sys.argv, verbosity=2)
