@@ -29,8 +29,8 @@ LocalTime day(int i) {
          std::chrono::days{i} + std::chrono::hours{20};
 }
 
-// Four blocks of 30 matches at `mean`, and a test that splits them at match
-// 61, changed or not; no test at all for a stat that never varies.
+// Four blocks of 30 matches, each at 1.5 (1.2–1.8), and a test that splits
+// them at match 61, changed or not; no test for a stat that never varies.
 StatTrend statOf(std::string_view key, bool changed, bool tested = true) {
   StatTrend trend{key, {}, std::nullopt};
   for (int i = 0; i < 4; ++i) {
@@ -190,9 +190,9 @@ TEST(AllTrendsSection, SaysOnceWhenNoPlaylistChangedAndNamesTheTooFew) {
   EXPECT_NE(tooFew.find(std::string(kTooFewForTrends)), std::string::npos);
 }
 
-// A playlist's matches, one every ten minutes from 20:00 of `firstDay` on,
-// four an evening: a win every other match and saves that step from 0 to 3
-// halfway, a change no test can miss.
+// A playlist's matches, four an evening ten minutes apart from 2026-03-01
+// 20:00 on (`minute` later, so playlists take turns): a win every other
+// match and saves that step from 0 to 3 halfway, a change no test can miss.
 std::string rowsOf(const std::string& playlist, int matches, int minute) {
   std::string rows;
   for (int i = 0; i < matches; ++i) {
