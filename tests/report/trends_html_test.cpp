@@ -97,7 +97,8 @@ TEST(TrendsSection, ShowsChangedStatsFirstEachInTheStatsOrder) {
 }
 
 // A changed stat's two levels meet at its change (match 61 of 120: halfway
-// across the plot, x 182); any other stat has its mean dashed instead.
+// across the plot, x 182), dated above it; any other stat has its mean
+// dashed instead.
 TEST(TrendsSection, DrawsLevelLinesOnlyForAChangedStat) {
   const struct {
     StatTrend trend;
@@ -114,6 +115,11 @@ TEST(TrendsSection, DrawsLevelLinesOnlyForAChangedStat) {
     EXPECT_EQ(chart.find("class=\"levels\" d=\"M52.0 ") != std::string::npos,
               levels);
     EXPECT_EQ(chart.find("H182.0V") != std::string::npos, levels);
+    // The change's date above it: the time of match 61.
+    EXPECT_EQ(chart.find("x=\"182.0\" y=\"14.0\" text-anchor=\"middle\"" +
+                         attr("fill", palette::kInk) + ">2026-03-21</text>") !=
+                  std::string::npos,
+              levels);
     EXPECT_EQ(std::regex_search(
                   chart, std::regex("class=\"mean\"[^>]*stroke-dasharray")),
               !levels);

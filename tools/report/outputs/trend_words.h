@@ -32,8 +32,8 @@ inline constexpr std::string_view kNoTrendChangeInAny =
 inline constexpr std::string_view kHowToReadTrendCharts =
     "Each chart runs from your first matches on the left to your latest on "
     "the right. Dot: the mean of a block of consecutive matches; whisker: its "
-    "95% range; solid line: the levels before and after a change; dashed "
-    "line: the mean over all these matches.";
+    "95% range; solid line: the levels before and after a change, dated "
+    "above it; dashed line: the mean over all these matches.";
 
 // Whether the stat is a rate (a win, an MVP), written in percent.
 bool trendIsRate(std::string_view key);

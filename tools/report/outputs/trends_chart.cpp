@@ -18,9 +18,9 @@ namespace {
 constexpr double kWidth = 320;
 constexpr double kLeft = 52;  // the scale's figures end here
 constexpr double kRight = 312;
-constexpr double kTop = 8;
-constexpr double kBottom = 104;
-constexpr double kHeight = 124;
+constexpr double kTop = 20;  // room above for the date of a change
+constexpr double kBottom = 116;
+constexpr double kHeight = 136;
 
 // The values the chart's height spans, and where the matches' order runs.
 struct Frame {
@@ -110,7 +110,8 @@ std::string blocks(const StatTrend& trend, const Frame& frame) {
   return svg + "</g>\n";
 }
 
-// A changed stat's two levels meeting at its change, or the one mean dashed.
+// A changed stat's two levels meeting at its change, dated above it when
+// its match has a time, or the one mean dashed.
 std::string levels(const StatTrend& trend, const Frame& frame) {
   const std::string line = attr("stroke", palette::kInk) + " fill=\"none\"";
   if (!changed(trend)) {
@@ -122,7 +123,15 @@ std::string levels(const StatTrend& trend, const Frame& frame) {
   }
   const TrendTest& test = *trend.test;
   const double split = frame.x(static_cast<double>(test.split.match - 1));
-  return "<path class=\"levels\"" +
+  std::string date;
+  if (test.split.time) {
+    // Kept whole within the chart, however near an end the change is.
+    const double x = std::clamp(split, kLeft + 32, kRight - 32);
+    date = "<text class=\"change\"" + attr("x", x) + attr("y", kTop - 6) +
+           " text-anchor=\"middle\"" + attr("fill", palette::kInk) + ">" +
+           formatDate(*test.split.time) + "</text>\n";
+  }
+  return date + "<path class=\"levels\"" +
          attr("d", "M" + fixed(kLeft, 1) + " " +
                        fixed(frame.y(test.before.mean), 1) + "H" +
                        fixed(split, 1) + "V" +
