@@ -129,6 +129,19 @@ TEST(TrendsSection, DrawsLevelLinesOnlyForAChangedStat) {
   }
 }
 
+// The scale takes in a change's levels too, though every block's range
+// lies between them (blocks at 1.2–1.8, levels at 1 and 2): the levels are
+// the plot's bottom (y 116) and top (y 20).
+TEST(TrendsSection, KeepsEachLevelWithinTheChart) {
+  const std::vector<Chart> charts = chartsIn(
+      trendsSection(playlistOf(11, "Doubles", {statOf("saves", true)})));
+  ASSERT_EQ(charts.size(), 1u);
+  EXPECT_NE(charts[0].markup.find(
+                "class=\"levels\" d=\"M52.0 116.0H182.0V20.0H312.0\""),
+            std::string::npos)
+      << charts[0].markup;
+}
+
 // A screen reader hears the stat's title and what its chart shows: the
 // sentence of a change, the mean of any other stat.
 TEST(TrendsSection, NamesEachChartAndWhatItShows) {

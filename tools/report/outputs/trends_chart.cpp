@@ -48,6 +48,12 @@ Frame frameOf(const StatTrend& trend, std::uint64_t matches) {
     frame.low = std::min(frame.low, block.low);
     frame.high = std::max(frame.high, block.high);
   }
+  if (changed(trend)) {
+    for (const TrendLevel& level : {trend.test->before, trend.test->after}) {
+      frame.low = std::min(frame.low, level.mean);
+      frame.high = std::max(frame.high, level.mean);
+    }
+  }
   const bool rate = trendIsRate(trend.key);
   if (frame.high - frame.low < 1e-9) {
     frame.low -= rate ? 0.05 : 0.5;
