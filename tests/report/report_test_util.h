@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,6 +38,9 @@ struct Read {
 Read readLogs(const std::vector<std::string>& logs,
               const vantrelo::report::Filter& filter = {},
               std::chrono::minutes gap = std::chrono::minutes{60});
+
+// How many times `part` stands in `text`, overlapping ones too.
+std::size_t count(const std::string& text, const std::string& part);
 
 // A path as UTF-8 text, on every platform.
 std::string pathUtf8(const std::filesystem::path& path);

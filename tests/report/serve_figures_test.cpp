@@ -7,6 +7,8 @@
 #include <chrono>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "read/log_time.h"
 #include "report_test_util.h"
@@ -69,6 +71,35 @@ TEST_F(Figures, ThePageCarriesTheTagTheChartIsServedWithUntilItChanges) {
   ASSERT_TRUE(figures.read({}));
   EXPECT_NE(servedTag(now), first);
   EXPECT_EQ(err.str(), "");
+}
+
+// The served page's trends follow the log: the playlist's 100th match
+// brings its Trends, and /report.json, which the page's script watches to
+// know when to swap the page's figures, changes with it.
+TEST_F(Figures, TheServedTrendsFollowNewMatches) {
+  std::vector<std::string> rows;
+  for (int i = 0; i < 100; ++i) {
+    const LocalTime time = *vantrelo::report::parseSince("2024-03-01") +
+                           std::chrono::hours{i} + std::chrono::minutes{30};
+    rows.push_back("0,1,0,1003,0,Ranked Doubles,11,1," + std::to_string(i % 3) +
+                   ",210,1," + vantrelo::report::formatDateTime(time) + "," +
+                   std::to_string(i % 2) + "\r\n");
+  }
+  const auto served = [&](std::size_t matches) {
+    std::string log;
+    for (std::size_t i = 0; i < matches; ++i) log += rows[i];
+    writeLog(log);
+    EXPECT_TRUE(figures.read({}));
+    const auto pages = figures.render(now);
+    const auto json = pages->answer(Route::kReportJson, {});
+    return std::pair{pages->page, json ? json->body : ""};
+  };
+  const auto [before, beforeJson] = served(99);
+  EXPECT_EQ(before.find("data-field=\"trends\""), std::string::npos);
+  const auto [after, afterJson] = served(100);
+  EXPECT_NE(after.find("data-field=\"trends\""), std::string::npos);
+  EXPECT_NE(after.find("over your 100 matches"), std::string::npos);
+  EXPECT_NE(afterJson, beforeJson);
 }
 
 // Unreadable for a moment is waited on; unreadable at the next read too

@@ -70,15 +70,6 @@ void append(const fs::path& file, const std::string& bytes) {
   ASSERT_TRUE(out.flush()) << file;
 }
 
-std::size_t count(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (auto at = text.find(part); at != std::string::npos;
-       at = text.find(part, at + 1)) {
-    ++n;
-  }
-  return n;
-}
-
 // The program running in the current folder: standard output through a
 // pipe, standard error to a file.
 class Program {
@@ -243,7 +234,7 @@ TEST_F(ServeProgram, FollowsTheLogsAsTheyAppearAndGrow) {
   append(logOf(kSecond),
          std::string(reporttest::kHeader) + rowAgo(5, true, 700));
   ASSERT_TRUE(becomes(port, {3, 1}));
-  EXPECT_EQ(count(serving.err(), "skipped:"), 1u) << serving.err();
+  EXPECT_EQ(reporttest::count(serving.err(), "skipped:"), 1u) << serving.err();
 
   // The card of who played last, and each player's by Steam ID.
   const std::string overlay = get(port, "/overlay");
@@ -296,8 +287,9 @@ TEST_F(ServeProgram, KeepsTheLastFiguresWhileALogCannotBeRead) {
   ASSERT_TRUE(becomes(port, {2, 2}));
   replace(logOf(kFirst), reporttest::kHeader + rows + rowAgo(10, true, 1020));
   EXPECT_TRUE(becomes(port, {3, 2}));
-  EXPECT_EQ(count(serving.err(), "no header row"), 1u) << serving.err();
-  EXPECT_EQ(count(serving.err(), "(its last figures stay)"), 1u)
+  EXPECT_EQ(reporttest::count(serving.err(), "no header row"), 1u)
+      << serving.err();
+  EXPECT_EQ(reporttest::count(serving.err(), "(its last figures stay)"), 1u)
       << serving.err();
   serving.signal(SIGTERM);
   EXPECT_EQ(serving.exitCode(), 0);
@@ -358,7 +350,9 @@ TEST_F(ServeProgram, APlaylistsJsonIsTheReportOfThatPlaylist) {
   const std::uint16_t port = serving.port();
   ASSERT_NE(port, 0) << serving.err();
   ASSERT_TRUE(becomes(
-      port, {static_cast<int>(count(reporttest::sampleLog(), "\r\n")) - 1, 3}));
+      port,
+      {static_cast<int>(reporttest::count(reporttest::sampleLog(), "\r\n")) - 1,
+       3}));
   for (const std::string id : {"11", "13", "10", "6", "99", "-1"}) {
     SCOPED_TRACE(id);
     const reporttest::Outcome alone =

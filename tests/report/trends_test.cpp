@@ -274,4 +274,19 @@ TEST(ChangeTest, ValuesTooLargeForExactSumsSplitLikeSmallOnes) {
               1e-9 * ours[0].test->statistic);
 }
 
+// The mean over all the matches weighs each block by its matches, so the
+// longer first blocks of an uneven split count for more.
+TEST(TrendMean, WeighsEachBlockByItsMatches) {
+  StatTrend trend{"saves", {}, std::nullopt};
+  for (const auto& [matches, mean] :
+       {std::pair{std::size_t{31}, 1.0}, {30, 4.0}}) {
+    TrendBlock block;
+    block.matches = matches;
+    block.mean = mean;
+    trend.blocks.push_back(block);
+  }
+  EXPECT_DOUBLE_EQ(trendMean(trend), (31 * 1.0 + 30 * 4.0) / 61);
+  EXPECT_EQ(trendMean(StatTrend{"saves", {}, std::nullopt}), 0.0);
+}
+
 }  // namespace

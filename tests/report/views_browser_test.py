@@ -5,9 +5,12 @@ A log of three playlists: the written page's switch lists the views, shows
 one at a time by pointer and by keyboard, each view with its own tables and
 its playlist's line alone (the same points as that playlist's own page);
 the fragment brings a reload back to the same view, and an unknown or
-hostile one shows all playlists. Served, a new row keeps the view shown and
-its chart's zoom, and a playlist's view shows its overlay's address. Usage: views_browser_test.py VANTRELO_REPORT. Exits 77
-(skipped) without python3-selenium, chromium or chromium-driver.
+hostile one shows all playlists. A playlist's change in the all-playlists
+view's Trends opens that playlist's view and its Trends, by pointer and by
+keyboard. Served, a new row keeps the view shown and its chart's zoom and
+reaches its trends, and a playlist's view shows its overlay's address. Usage:
+views_browser_test.py VANTRELO_REPORT [TEST ...]. Exits 77 (skipped) without
+python3-selenium, chromium or chromium-driver.
 """
 import datetime
 import json
@@ -104,18 +107,16 @@ class Views:
         return self.driver.execute_script(CHART, key)
 
 
-class WrittenPage(Views, unittest.TestCase):
+class Written(Views):
+    """A page written from a log of these lines, and a browser to open it."""
+
     @classmethod
-    def setUpClass(cls):
-        cls.folder = tempfile.mkdtemp(prefix="vantrelo-views-browser.")
-        log = write_log(cls.folder, rows(datetime.datetime(2026, 3, 2, 19), 42))
+    def write(cls, prefix, lines):
+        cls.folder = tempfile.mkdtemp(prefix=prefix)
+        cls.log = write_log(cls.folder, lines)
         cls.page = os.path.join(cls.folder, "report.html")
-        subprocess.run([REPORT, "--html", cls.page, log], check=True,
+        subprocess.run([REPORT, "--html", cls.page, cls.log], check=True,
                        stdout=subprocess.DEVNULL)
-        # The Duel's own page: what its view must draw.
-        cls.duel_page = os.path.join(cls.folder, "duel.html")
-        subprocess.run([REPORT, "--html", cls.duel_page, "--playlist", "10",
-                        log], check=True, stdout=subprocess.DEVNULL)
         cls.browser = browser_support.Browser()
         cls.driver = cls.browser.driver
 
@@ -123,6 +124,17 @@ class WrittenPage(Views, unittest.TestCase):
     def tearDownClass(cls):
         cls.browser.quit()
         shutil.rmtree(cls.folder, ignore_errors=True)
+
+
+class WrittenPage(Written, unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.write("vantrelo-views-browser.",
+                  rows(datetime.datetime(2026, 3, 2, 19), 42))
+        # The Duel's own page: what its view must draw.
+        cls.duel_page = os.path.join(cls.folder, "duel.html")
+        subprocess.run([REPORT, "--html", cls.duel_page, "--playlist", "10",
+                        cls.log], check=True, stdout=subprocess.DEVNULL)
 
     def open(self, fragment=""):
         self.driver.get("file://" + self.page + fragment)
@@ -204,14 +216,94 @@ class WrittenPage(Views, unittest.TestCase):
                     By.CSS_SELECTOR, "img, b"), [])
 
 
-class ServedPage(Views, unittest.TestCase):
+def trend_rows(start):
+    """140 matches of Doubles whose saves step from 0 to 3 after the 75th (a
+    change no test can miss), among 40 of Duel and 20 casual: too few to
+    tell."""
+    out = []
+    counts = {11: 0, 10: 0, 6: 0}
+    for n in range(200):
+        playlist = (11, 10, 11, 11)[n % 4] if n < 160 else (11, 6)[n % 2]
+        counts[playlist] += 1
+        saves = 3 if playlist == 11 and counts[11] > 75 else 0
+        name, ranked = PLAYLISTS[playlist]
+        when = start + datetime.timedelta(hours=n * 5)
+        out.append(f"0,0,1,1000,0,{name},{playlist},{ranked},{saves},100,1,"
+                   f"{when:%Y-%m-%d %H:%M:%S},{n % 2}\r\n")
+    return out
+
+
+class TrendLinks(Written, unittest.TestCase):
+    """The all-playlists view's changes link to their playlists' views."""
+
     @classmethod
     def setUpClass(cls):
-        cls.folder = tempfile.mkdtemp(prefix="vantrelo-views-serve.")
+        cls.write("vantrelo-views-trends.",
+                  trend_rows(datetime.datetime(2026, 1, 5)))
+
+    def tearDown(self):
+        self.assertEqual(self.browser.console_errors(), [])
+
+    def link(self):
+        self.driver.get("file://" + self.page)
+        self.assertEqual(self.shown(), (["all"], ["all"]))
+        links = self.driver.find_elements(
+            By.CSS_SELECTOR, ".view[data-view='all'] [data-field=trends] a")
+        self.assertEqual([a.text for a in links], ["Ranked Doubles"])
+        self.assertTrue(links[0].get_attribute("href").endswith(
+            f"#{STEAM_ID}/11"))
+        return links[0]
+
+    def assert_doubles_trends_shown(self):
+        self.assertEqual(self.shown(), (["11"], ["11"]))
+        self.assertEqual(self.driver.execute_script("return location.hash"),
+                         f"#{STEAM_ID}/11")
+        trends = self.driver.find_element(
+            By.CSS_SELECTOR, ".view[data-view='11'] [data-field=trends]")
+        self.assertTrue(trends.is_displayed())
+        self.assertEqual(self.driver.switch_to.active_element, trends)
+        self.assertIn("Saves per match rose", trends.text)
+        first = trends.find_element(By.CSS_SELECTOR, "figure.trend")
+        self.assertEqual((first.get_attribute("data-stat"),
+                          first.get_attribute("data-changed")),
+                         ("saves", "true"))
+        self.wait_for("the view's chart", lambda: self.chart(
+            f"{STEAM_ID}/11") is not None)
+
+    def test_pointer_follows_a_change_to_its_playlists_trends(self):
+        self.link().click()
+        self.assert_doubles_trends_shown()
+        # Back: the view the page opened at.
+        self.driver.back()
+        self.wait_for("all playlists again",
+                      lambda: self.shown() == (["all"], ["all"]))
+
+    def test_keyboard_follows_a_change_to_its_playlists_trends(self):
+        self.link().send_keys(Keys.ENTER)
+        self.assert_doubles_trends_shown()
+
+    def test_playlists_with_too_few_matches_are_named_and_have_no_trends(self):
+        self.driver.get("file://" + self.page)
+        self.assertIn("Too few matches to tell yet: Ranked Duel, Casual.",
+                      self.driver.find_element(
+                          By.CSS_SELECTOR,
+                          ".view[data-view='all'] [data-field=trends]").text)
+        for view in ("10", "6"):
+            self.assertEqual(self.driver.find_elements(
+                By.CSS_SELECTOR, f".view[data-view='{view}'] "
+                "[data-field=trends]"), [])
+
+
+class Served(Views):
+    """The program serving a folder with a log of these lines, and a browser
+    to open its page."""
+
+    @classmethod
+    def serve(cls, prefix, lines):
+        cls.folder = tempfile.mkdtemp(prefix=prefix)
         data = os.path.join(cls.folder, "bakkesmod", "data")
         os.makedirs(data)
-        start = datetime.datetime.now() - datetime.timedelta(days=30)
-        cls.log = write_log(data, rows(start, 42))
+        cls.log = write_log(data, lines)
         cls.server = subprocess.Popen(
             [REPORT, "--serve", "--port", "0"], cwd=cls.folder,
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
@@ -230,6 +322,13 @@ class ServedPage(Views, unittest.TestCase):
         cls.server.send_signal(signal.SIGTERM)
         cls.server.wait(PATIENCE)
         shutil.rmtree(cls.folder, ignore_errors=True)
+
+
+class ServedPage(Served, unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        start = datetime.datetime.now() - datetime.timedelta(days=30)
+        cls.serve("vantrelo-views-serve.", rows(start, 42))
 
     def test_new_row_keeps_the_view_and_its_zoom(self):
         self.driver.get(f"{self.url}#{STEAM_ID}/11")
@@ -263,5 +362,26 @@ class ServedPage(Views, unittest.TestCase):
             for f in self.driver.execute_script(fields)))
         self.assertEqual(self.driver.execute_script(fields), expected)
 
+class ServedTrends(Served, unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        start = datetime.datetime.now() - datetime.timedelta(days=60)
+        cls.serve("vantrelo-views-serve-trends.", trend_rows(start))
+
+    def test_a_new_match_reaches_the_shown_views_trends(self):
+        self.driver.get(f"{self.url}#{STEAM_ID}/11")
+        trends = ".view[data-view='11'] [data-field=trends]"
+        self.wait_for("the view's trends", lambda: "of 140 matches" in
+                      self.driver.find_element(By.CSS_SELECTOR, trends).text)
+        with open(self.log, "a", newline="") as log:
+            log.write("0,0,1,1000,0,Ranked Doubles,11,1,3,100,1,"
+                      f"{datetime.datetime.now():%Y-%m-%d %H:%M:%S},1\r\n")
+        self.wait_for("the trends to count the new match", lambda: (
+            "your last 66 of 141 matches" in self.driver.find_element(
+                By.CSS_SELECTOR, trends).text))
+        self.assertEqual(self.shown(), (["11"], ["11"]))
+        self.assertEqual(self.browser.console_errors(), [])
+
+
 if __name__ == "__main__":
-    unittest.main(argv=[sys.argv[0]], verbosity=2)
+    unittest.main(argv=sys.argv, verbosity=2)

@@ -227,6 +227,16 @@ void TrendInput::add(std::optional<LocalTime> time, bool startsSession,
   }
 }
 
+double trendMean(const StatTrend& trend) {
+  double sum = 0;
+  std::size_t matches = 0;
+  for (const TrendBlock& block : trend.blocks) {
+    sum += block.mean * static_cast<double>(block.matches);
+    matches += block.matches;
+  }
+  return matches == 0 ? 0.0 : sum / static_cast<double>(matches);
+}
+
 std::optional<std::vector<StatTrend>> computeTrends(
     const TrendInput& input, std::span<const TrendStat> stats) {
   checkShape(input, stats);

@@ -102,6 +102,10 @@ struct StatTrend {
   std::optional<TrendTest> test;  // none when the stat never varies
 };
 
+// The stat's mean over all the view's matches, from its blocks: where an
+// unchanged stat's chart draws its one level.
+double trendMean(const StatTrend& trend);
+
 // Each stat's trend in the list's order; none for a view of fewer than
 // kTrendMinMatches matches. The input must hold a column per stat listed and
 // a value per match in each (std::invalid_argument if not). The trends name

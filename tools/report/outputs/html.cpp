@@ -13,6 +13,7 @@
 #include "outputs/page_files.h"
 #include "outputs/palette.h"
 #include "outputs/rating_chart_html.h"
+#include "outputs/trends_html.h"
 
 namespace vantrelo::report {
 
@@ -148,9 +149,16 @@ std::string insightsSection(const Summary& summary, bool viewed) {
          (viewed ? " " + escapeMarkup(kEachViewTestedAlone) : "") + "</p>\n";
 }
 
+// A view's parts drawn apart from its figures: the rating chart, and the
+// trends (all playlists' list, or the one playlist's charts).
+struct ViewParts {
+  std::string chart;
+  std::string trends;
+};
+
 // One view's figures: the headline, the Now line, the chart, the playlists,
-// the streaks, the insights and the recent sessions.
-std::string viewBody(const Summary& summary, const std::string& chart,
+// the streaks, the insights, the trends and the recent sessions.
+std::string viewBody(const Summary& summary, const ViewParts& parts,
                      LocalTime now, std::chrono::minutes gap, bool viewed) {
   const Figures& overall = summary.overall;
   std::string out = "<p class=\"record\" data-field=\"record\">" +
@@ -162,11 +170,22 @@ std::string viewBody(const Summary& summary, const std::string& chart,
     out += "<p class=\"now\" data-field=\"now\">" +
            escapeMarkup(nowText(summary, *note)) + "</p>\n";
   }
-  out += chart;
+  out += parts.chart;
   out += "<h3>Playlists</h3>\n" + playlistTable(summary);
   out += streaks(overall);
   out += insightsSection(summary, viewed);
+  out += parts.trends;
   return out + sessionsTable(summary);
+}
+
+// A playlist's Trends section, when it has matches enough: a summary of one
+// playlist holds that playlist's trends alone.
+std::string playlistTrends(const Summary& summary) {
+  std::string out;
+  for (const PlaylistTrends& trends : summary.trends) {
+    out += trendsSection(trends);
+  }
+  return out;
 }
 
 // A view's tab and panel ids: the player's place on the page and the view's
@@ -230,16 +249,18 @@ std::string viewPanels(const PlayerReport& player, std::size_t place,
     const bool all = i == 0;
     const Summary& summary = summaryOf(player, i);
     const std::string view = viewName(player, i);
-    const std::string chart =
-        all ? ratingChartFigure(player)
-            : viewChartFigure(player, player.views[i - 1]);
+    const ViewParts parts =
+        all ? ViewParts{ratingChartFigure(player),
+                        allTrendsSection(summary, chartKey(player))}
+            : ViewParts{viewChartFigure(player, player.views[i - 1]),
+                        playlistTrends(summary)};
     out +=
         "<div class=\"view\" role=\"tabpanel\"" + attr("id", viewId(place, i)) +
         attr("aria-labelledby", viewId(place, i) + "-tab") +
         attr("data-view", view) + (all ? "" : " hidden") + ">\n" +
         (all ? ""
              : overlayField(player, player.views[i - 1].playlistId, overlay)) +
-        viewBody(summary, chart, now, gap, true) + "</div>\n";
+        viewBody(summary, parts, now, gap, true) + "</div>\n";
   }
   return out;
 }
@@ -268,8 +289,8 @@ std::string playerSection(const PlayerReport& player, std::size_t place,
   }
   if (viewed)
     return out + viewPanels(player, place, now, gap, overlay) + "</section>\n";
-  return out + viewBody(summary, ratingChartFigure(player), now, gap, false) +
-         "</section>\n";
+  const ViewParts parts{ratingChartFigure(player), playlistTrends(summary)};
+  return out + viewBody(summary, parts, now, gap, false) + "</section>\n";
 }
 
 }  // namespace

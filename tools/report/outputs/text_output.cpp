@@ -222,7 +222,7 @@ std::string courseTable(const PlaylistTrends& trends) {
     rows.push_back({std::to_string(blocks[b].matches),
                     dateText(blocks[b].first), dateText(blocks[b].last)});
     for (const StatTrend& stat : trends.stats) {
-      rows.back().push_back(trendMeanText(stat.key, stat.blocks[b].mean));
+      rows.back().push_back(trendValueText(stat.key, stat.blocks[b].mean));
     }
   }
   std::vector<Align> align(rows.front().size(), Align::kRight);

@@ -10,8 +10,6 @@ namespace vantrelo::report {
 
 namespace {
 
-bool isRate(std::string_view key) { return key == "win" || key == "mvp"; }
-
 // "from 2026-10-03 on", or by the match's number when it has no time.
 std::string fromWhen(const TrendSplit& split) {
   if (split.time) return "from " + formatDate(*split.time) + " on";
@@ -19,6 +17,8 @@ std::string fromWhen(const TrendSplit& split) {
 }
 
 }  // namespace
+
+bool trendIsRate(std::string_view key) { return key == "win" || key == "mvp"; }
 
 std::string trendTitle(std::string_view key) {
   if (key == "win") return "Win rate";
@@ -29,15 +29,11 @@ std::string trendTitle(std::string_view key) {
   return std::string(key);
 }
 
-std::string trendMeanText(std::string_view key, double mean) {
-  return isRate(key) ? percent(mean) + "%" : fixed(mean, 2);
-}
-
 std::string trendLevelText(std::string_view key, const TrendLevel& level) {
   const std::string range =
-      isRate(key) ? intervalText(Interval{level.low, level.high})
-                  : fixed(level.low, 2) + "–" + fixed(level.high, 2);
-  return trendMeanText(key, level.mean) + " (" + range + ")";
+      trendIsRate(key) ? intervalText(Interval{level.low, level.high})
+                       : fixed(level.low, 2) + "–" + fixed(level.high, 2);
+  return trendValueText(key, level.mean) + " (" + range + ")";
 }
 
 std::string trendSentence(const StatTrend& trend, std::uint64_t matches) {
@@ -51,6 +47,33 @@ std::string trendSentence(const StatTrend& trend, std::uint64_t matches) {
          fromWhen(test.split) + " (your last " +
          std::to_string(test.after.matches) + " of " +
          plural(matches, "match", "matches") + ").";
+}
+
+std::string trendValueText(std::string_view key, double value) {
+  return trendIsRate(key) ? percent(value) + "%" : fixed(value, 2);
+}
+
+std::string trendBlockText(std::string_view key, const TrendBlock& block) {
+  // A block's first and last times are both there or both not.
+  std::string when = "No time";
+  if (block.first && block.last) {
+    when = formatDate(*block.first);
+    const std::string last = formatDate(*block.last);
+    if (last != when) when += " to " + last;
+  }
+  return when + ": " + trendLevelText(key, block) + ", " +
+         plural(block.matches, "match", "matches");
+}
+
+std::string trendChartText(const StatTrend& trend, std::uint64_t matches) {
+  if (trend.test && trend.test->changed) return trendSentence(trend, matches);
+  const std::string mean = trendValueText(trend.key, trendMean(trend));
+  if (!trend.test) {
+    return trendTitle(trend.key) + ": " + mean + " in every one of your " +
+           plural(matches, "match", "matches") + ".";
+  }
+  return trendTitle(trend.key) + ": no change beyond chance; " + mean +
+         " over your " + plural(matches, "match", "matches") + ".";
 }
 
 std::vector<std::string> trendSentences(const PlaylistTrends& trends) {

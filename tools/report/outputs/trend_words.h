@@ -25,11 +25,20 @@ inline constexpr std::string_view kWhatATrendMeans =
 inline constexpr std::string_view kTooFewForTrends =
     "Too few matches to tell yet: ";
 
+// Said once in the page's all-playlists view when no playlist's stat changed.
+inline constexpr std::string_view kNoTrendChangeInAny =
+    "No change beyond chance in any stat of any playlist.";
+// Under the page's trend charts: how to read them.
+inline constexpr std::string_view kHowToReadTrendCharts =
+    "Each chart runs from your first matches on the left to your latest on "
+    "the right. Dot: the mean of a block of consecutive matches; whisker: its "
+    "95% range; solid line: the levels before and after a change, dated "
+    "above it; dashed line: the mean over all these matches.";
+
+// Whether the stat is a rate (a win, an MVP), written in percent.
+bool trendIsRate(std::string_view key);
 // What a stat's chart is titled: "Win rate", "Saves per match", "MVP rate".
 std::string trendTitle(std::string_view key);
-// A mean as the trends show it: a win's or an MVP's rate in whole percent
-// ("44%"), a count per match with two decimals ("1.62").
-std::string trendMeanText(std::string_view key, double mean);
 // A level as the sentences write it: "1.62 (1.55–1.69)", or for a win or an
 // MVP "44% (41–47%)".
 std::string trendLevelText(std::string_view key, const TrendLevel& level);
@@ -37,6 +46,17 @@ std::string trendLevelText(std::string_view key, const TrendLevel& level);
 // "Saves per match rose from 1.62 (1.55–1.69) to 2.05 (1.97–2.13) from
 // 2026-10-03 on (your last 1696 of 2900 matches)." for a changed stat.
 std::string trendSentence(const StatTrend& trend, std::uint64_t matches);
+// A mean or a value on a chart's scale as the trends show it: a win's or an
+// MVP's rate in whole percent ("44%"), a count per match with two decimals
+// ("1.62").
+std::string trendValueText(std::string_view key, double value);
+// A block of a chart, as its tooltip says it: "2026-10-03 to 2026-10-19:
+// 1.62 (1.55–1.69), 145 matches".
+std::string trendBlockText(std::string_view key, const TrendBlock& block);
+// What a stat's chart shows, for those who cannot see it: a changed stat's
+// sentence, else its mean over all `matches`.
+std::string trendChartText(const StatTrend& trend, std::uint64_t matches);
+
 // A playlist's verdict: a sentence per changed stat, in the stats' order,
 // or kNoTrendChange.
 std::vector<std::string> trendSentences(const PlaylistTrends& trends);

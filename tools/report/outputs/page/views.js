@@ -18,7 +18,11 @@
       return;
     }
     const at = text.lastIndexOf("/");
-    if (at > 0) chosen.set(text.slice(0, at), text.slice(at + 1));
+    if (at > 0) {
+      chosen.set(text.slice(0, at), text.slice(at + 1));
+    } else if (text === "") {
+      chosen.clear();  // no view named: each player shows all playlists
+    }
   }
 
   const tabsOf = (section) =>
@@ -101,10 +105,24 @@
     choose(next);
     next.focus();
   });
+  // A link to another view (a playlist the all-playlists trends name) hides
+  // itself as it is followed: focus moves on to the Trends of the view it
+  // opened, or to that view's tab, so a keyboard goes on from there.
+  function refocus(lost) {
+    const section = lost?.closest("section.player[data-key]");
+    if (!section || !lost.closest(".view[hidden]")) return;
+    const panel = section.querySelector(":scope > .view:not([hidden])");
+    const target = panel?.querySelector("[data-field=trends]") ??
+      section.querySelector(":scope > .views > [aria-selected=true]");
+    target?.focus();
+  }
+
   addEventListener("hashchange", () => {
+    const focused = document.activeElement;
     fromFragment();
     apply(document);
     drawShown(document);
+    refocus(focused);
   });
 
   window.vantreloViews = {apply};

@@ -1,0 +1,111 @@
+// The Trends sections as markup: the words from trend_words, the charts from
+// trends_chart, and in the all-playlists view the links that open a
+// playlist's view through the address, as the views' script reads it.
+#include "outputs/trends_html.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "outputs/markup.h"
+#include "outputs/trend_words.h"
+#include "outputs/trends_chart.h"
+
+namespace vantrelo::report {
+
+namespace {
+
+// The section's opening: a heading and an element the views' script can
+// move focus to once a link has opened this view.
+std::string opening() {
+  return "<h3>Trends</h3>\n<section class=\"trends\" data-field=\"trends\" "
+         "tabindex=\"-1\">\n";
+}
+
+std::string paragraph(std::string_view cls, const std::string& markup) {
+  return "<p" + attr("class", cls) + ">" + markup + "</p>\n";
+}
+
+bool changed(const StatTrend& trend) {
+  return trend.test && trend.test->changed;
+}
+
+// A fragment's part as the views' script writes it with encodeURIComponent:
+// a name of any bytes reaches the address as the same text.
+std::string fragmentPart(std::string_view text) {
+  constexpr std::string_view kKept = "-_.!~*'()";
+  constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+        (c >= '0' && c <= '9') || kKept.find(c) != std::string_view::npos) {
+      out += c;
+    } else {
+      out += {'%', kHex[byte >> 4], kHex[byte & 0xF]};
+    }
+  }
+  return out;
+}
+
+std::string chartFigure(const StatTrend& trend, std::uint64_t matches) {
+  return "<figure class=\"trend\"" + attr("data-stat", trend.key) +
+         attr("data-changed", changed(trend) ? "true" : "false") +
+         ">\n<figcaption>" + escapeMarkup(trendTitle(trend.key)) +
+         "</figcaption>\n" + trendChartSvg(trend, matches) + "</figure>\n";
+}
+
+}  // namespace
+
+std::string trendsSection(const PlaylistTrends& trends) {
+  std::string out = opening();
+  for (const std::string& sentence : trendSentences(trends)) {
+    out += paragraph("trend", escapeMarkup(sentence));
+  }
+  out += paragraph("note", escapeMarkup(kWhatATrendMeans));
+  // A stable partition keeps the stats' own order on either side.
+  std::vector<const StatTrend*> order;
+  for (const StatTrend& trend : trends.stats) order.push_back(&trend);
+  std::ranges::stable_partition(
+      order, [](const StatTrend* trend) { return changed(*trend); });
+  out += "<div class=\"trend-charts\">\n";
+  for (const StatTrend* trend : order) {
+    out += chartFigure(*trend, trends.matches);
+  }
+  return out + "</div>\n" +
+         paragraph("note", escapeMarkup(kHowToReadTrendCharts)) +
+         "</section>\n";
+}
+
+std::string allTrendsSection(const Summary& summary, std::string_view key) {
+  const std::string tooFew = tooFewForTrends(summary);
+  if (summary.trends.empty() && tooFew.empty()) return {};
+  std::string out = opening();
+  bool anyChange = false;
+  for (const PlaylistTrends& trends : summary.trends) {
+    const std::string link =
+        "<a" +
+        attr("href", "#" + fragmentPart(key) + "/" +
+                         std::to_string(trends.playlistId)) +
+        ">" + escapeMarkup(trends.name) + "</a>: ";
+    for (const StatTrend& trend : trends.stats) {
+      if (!changed(trend)) continue;
+      anyChange = true;
+      out += paragraph(
+          "trend", link + escapeMarkup(trendSentence(trend, trends.matches)));
+    }
+  }
+  if (!summary.trends.empty()) {
+    if (!anyChange) {
+      out += paragraph("trend", escapeMarkup(kNoTrendChangeInAny));
+    }
+    out += paragraph("note", escapeMarkup(kWhatATrendMeans));
+  }
+  if (!tooFew.empty()) {
+    out +=
+        paragraph("note too-few",
+                  escapeMarkup(std::string(kTooFewForTrends) + tooFew + "."));
+  }
+  return out + "</section>\n";
+}
+
+}  // namespace vantrelo::report
