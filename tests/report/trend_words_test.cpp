@@ -112,7 +112,8 @@ TEST(TrendVerdict, NamesThePlaylistsWithSomeButTooFewMatches) {
   summary.playlists = {played("Ranked Duel", 400), played("Casual", 99),
                        played("Ranked Doubles", 100), played("Hoops", 1),
                        played("Snow Day", 0)};
-  EXPECT_EQ(tooFewForTrends(summary), "Casual, Hoops");
+  EXPECT_EQ(tooFewForTrends(summary),
+            "Too few matches to tell yet: Casual, Hoops.");
   summary.playlists.resize(1);
   EXPECT_EQ(tooFewForTrends(summary), "");
 }

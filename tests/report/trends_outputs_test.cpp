@@ -142,7 +142,7 @@ TEST(TrendsJson, GivesTheTestsSplitAndBothSidesOrNullForAFlatStat) {
 
 TEST(TrendsText, StartFromAHundredMatches) {
   testsupport::TempWorkdir dir;
-  const std::string tooFew = "Too few matches to tell yet: Ranked Doubles\n";
+  const std::string tooFew = "Too few matches to tell yet: Ranked Doubles.\n";
   const std::string ninetyNine = reportOf(history(99, {}));
   EXPECT_NE(ninetyNine.find(tooFew), std::string::npos) << ninetyNine;
   EXPECT_EQ(ninetyNine.find("Ranked Doubles, 99 matches"), std::string::npos);

@@ -249,7 +249,7 @@ std::string trendsText(const Summary& summary, bool withCourse) {
   }
   const std::string tooFew = tooFewForTrends(summary);
   if (!tooFew.empty()) {
-    out += "\n" + wrapped(std::string(kTooFewForTrends) + tooFew, 78);
+    out += "\n" + wrapped(tooFew, 78);
   }
   if (summary.trends.empty()) return out;
   return out + "\n" + wrapped(kWhatATrendMeans, 78);

@@ -97,7 +97,8 @@ std::string tooFewForTrends(const Summary& summary) {
     if (!names.empty()) names += ", ";
     names += playlist.name;
   }
-  return names;
+  if (names.empty()) return {};
+  return std::string(kTooFewForTrends) + names + ".";
 }
 
 }  // namespace vantrelo::report

@@ -61,8 +61,9 @@ std::string trendChartText(const StatTrend& trend, std::uint64_t matches);
 // or kNoTrendChange.
 std::vector<std::string> trendSentences(const PlaylistTrends& trends);
 
-// The names of `summary`'s playlists with kept matches but too few for
-// trends, in its order, joined ("Casual, Ranked Duel"); empty when none.
+// The line naming `summary`'s playlists with kept matches but too few for
+// trends, in its order ("Too few matches to tell yet: Casual, Ranked
+// Duel."); empty when none.
 std::string tooFewForTrends(const Summary& summary);
 
 }  // namespace vantrelo::report

@@ -101,9 +101,7 @@ std::string allTrendsSection(const Summary& summary, std::string_view key) {
     out += paragraph("note", escapeMarkup(kWhatATrendMeans));
   }
   if (!tooFew.empty()) {
-    out +=
-        paragraph("note too-few",
-                  escapeMarkup(std::string(kTooFewForTrends) + tooFew + "."));
+    out += paragraph("note too-few", escapeMarkup(tooFew));
   }
   return out + "</section>\n";
 }
