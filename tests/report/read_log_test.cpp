@@ -109,6 +109,22 @@ TEST(ReadLog, NumbersOfAnyLengthAndSign) {
   EXPECT_EQ(s.skippedRows, 3u);  // MVP -1, MMR too big, id "1a"
 }
 
+// The score is a per-match stat like the others: summed, and a row whose
+// Score is not a whole number is skipped and said.
+TEST(ReadLog, ScoreIsReadAndARowWithoutANumberForItIsSkipped) {
+  const reporttest::Read read =
+      readText({std::string(reporttest::kHeader) +
+                "0,0,1,1000,0,R,11,1,0,-40,1,,1\r\n"
+                "0,0,1,1000,0,R,11,1,0,512,1,,1\r\n"
+                "0,0,1,1000,0,R,11,1,0,1.5,1,,1\r\n"});
+  const Summary& s = read.report.summary;
+  EXPECT_EQ(s.overall.matches, 2u);
+  EXPECT_EQ(s.overall.stats.score, 472);
+  EXPECT_EQ(s.skippedRows, 1u);
+  ASSERT_EQ(read.problems.size(), 1u);
+  EXPECT_EQ(read.problems[0].message, "Score is '1.5', not a number");
+}
+
 TEST(ReadLog, FlagsMayBeAnyUnsignedValue) {
   const Summary s = summaryOf("0,0,1,900,7,R,11,2,0,100,1,,1\r\n");
   EXPECT_EQ(playlist(s, 11).figures.mvps, 1u);
