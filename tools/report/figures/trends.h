@@ -100,6 +100,9 @@ struct StatTrend {
   std::string_view key;
   std::vector<TrendBlock> blocks;
   std::optional<TrendTest> test;  // none when the stat never varies
+
+  // Whether it changed beyond chance: the one verdict every output shows.
+  bool changed() const { return test && test->changed; }
 };
 
 // The stat's mean over all the view's matches, from its blocks: where an

@@ -1,6 +1,8 @@
 // The trends' wording.
 #include "outputs/trend_words.h"
 
+#include <algorithm>
+
 #include "figures/statistics.h"
 #include "outputs/format.h"
 #include "read/log_time.h"
@@ -18,7 +20,12 @@ std::string fromWhen(const TrendSplit& split) {
 
 }  // namespace
 
-bool trendIsRate(std::string_view key) { return key == "win" || key == "mvp"; }
+// A rate is a stat of 1 or 0 per match, as the trends' stat list kinds it.
+bool trendIsRate(std::string_view key) {
+  return std::ranges::any_of(kTrendStats, [&](const TrendStat& stat) {
+    return stat.key == key && stat.kind == TrendKind::kBinary;
+  });
+}
 
 std::string trendTitle(std::string_view key) {
   if (key == "win") return "Win rate";
@@ -66,7 +73,7 @@ std::string trendBlockText(std::string_view key, const TrendBlock& block) {
 }
 
 std::string trendChartText(const StatTrend& trend, std::uint64_t matches) {
-  if (trend.test && trend.test->changed) return trendSentence(trend, matches);
+  if (trend.changed()) return trendSentence(trend, matches);
   const std::string mean = trendValueText(trend.key, trendMean(trend));
   if (!trend.test) {
     return trendTitle(trend.key) + ": " + mean + " in every one of your " +
@@ -79,7 +86,7 @@ std::string trendChartText(const StatTrend& trend, std::uint64_t matches) {
 std::vector<std::string> trendSentences(const PlaylistTrends& trends) {
   std::vector<std::string> sentences;
   for (const StatTrend& trend : trends.stats) {
-    if (trend.test && trend.test->changed) {
+    if (trend.changed()) {
       sentences.push_back(trendSentence(trend, trends.matches));
     }
   }

@@ -36,10 +36,6 @@ struct Frame {
   }
 };
 
-bool changed(const StatTrend& trend) {
-  return trend.test && trend.test->changed;
-}
-
 // Every range and level drawn fits; a rate stays within 0 and 100%, and a
 // stat that never varies gets a span of its own around its one value.
 Frame frameOf(const StatTrend& trend, std::uint64_t matches) {
@@ -48,7 +44,7 @@ Frame frameOf(const StatTrend& trend, std::uint64_t matches) {
     frame.low = std::min(frame.low, block.low);
     frame.high = std::max(frame.high, block.high);
   }
-  if (changed(trend)) {
+  if (trend.changed()) {
     for (const TrendLevel& level : {trend.test->before, trend.test->after}) {
       frame.low = std::min(frame.low, level.mean);
       frame.high = std::max(frame.high, level.mean);
@@ -120,7 +116,7 @@ std::string blocks(const StatTrend& trend, const Frame& frame) {
 // its match has a time, or the one mean dashed.
 std::string levels(const StatTrend& trend, const Frame& frame) {
   const std::string line = attr("stroke", palette::kInk) + " fill=\"none\"";
-  if (!changed(trend)) {
+  if (!trend.changed()) {
     const double y = frame.y(trendMean(trend));
     return "<path class=\"mean\"" +
            attr("d", "M" + fixed(kLeft, 1) + " " + fixed(y, 1) + "H" +

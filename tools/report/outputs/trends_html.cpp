@@ -25,10 +25,6 @@ std::string paragraph(std::string_view cls, const std::string& markup) {
   return "<p" + attr("class", cls) + ">" + markup + "</p>\n";
 }
 
-bool changed(const StatTrend& trend) {
-  return trend.test && trend.test->changed;
-}
-
 // A fragment's part as the views' script writes it with encodeURIComponent:
 // a name of any bytes reaches the address as the same text.
 std::string fragmentPart(std::string_view text) {
@@ -49,7 +45,7 @@ std::string fragmentPart(std::string_view text) {
 
 std::string chartFigure(const StatTrend& trend, std::uint64_t matches) {
   return "<figure class=\"trend\"" + attr("data-stat", trend.key) +
-         attr("data-changed", changed(trend) ? "true" : "false") +
+         attr("data-changed", trend.changed() ? "true" : "false") +
          ">\n<figcaption>" + escapeMarkup(trendTitle(trend.key)) +
          "</figcaption>\n" + trendChartSvg(trend, matches) + "</figure>\n";
 }
@@ -66,7 +62,7 @@ std::string trendsSection(const PlaylistTrends& trends) {
   std::vector<const StatTrend*> order;
   for (const StatTrend& trend : trends.stats) order.push_back(&trend);
   std::ranges::stable_partition(
-      order, [](const StatTrend* trend) { return changed(*trend); });
+      order, [](const StatTrend* trend) { return trend->changed(); });
   out += "<div class=\"trend-charts\">\n";
   for (const StatTrend* trend : order) {
     out += chartFigure(*trend, trends.matches);
@@ -88,7 +84,7 @@ std::string allTrendsSection(const Summary& summary, std::string_view key) {
                          std::to_string(trends.playlistId)) +
         ">" + escapeMarkup(trends.name) + "</a>: ";
     for (const StatTrend& trend : trends.stats) {
-      if (!changed(trend)) continue;
+      if (!trend.changed()) continue;
       anyChange = true;
       out += paragraph(
           "trend", link + escapeMarkup(trendSentence(trend, trends.matches)));
