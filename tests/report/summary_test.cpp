@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstddef>
 #include <string>
 
+#include "read/log_time.h"
+#include "read/match.h"
 #include "read_test_util.h"
 
 namespace {
@@ -91,6 +95,44 @@ TEST(Sessions, AGapOfTheLimitOrMoreStartsANewSession) {
                                   row(11, "R", true, 2, "2024-03-01 20:59:59")),
                                  minutes{120});
   EXPECT_EQ(wide.sessions.size(), 1u);
+}
+
+// Thirteen evenings of two matches each, fed to a builder that keeps every
+// session and to one that keeps only the latest: the second holds the last
+// ten of the first's, and still knows where each of the thirteen starts.
+TEST(Sessions, KeepingOnlyTheLatestStillCountsEveryOne) {
+  SummaryBuilder all(minutes{60}, false);
+  SummaryBuilder latest(minutes{60}, false, Trends::kLeftOut,
+                        Sessions::kLatest);
+  const LocalTime first = parseSince("2024-03-01 19:00:00").value();
+  for (int evening = 0; evening < 13; ++evening) {
+    for (int i = 0; i < 2; ++i) {
+      Match match;
+      match.playlistId = 11;
+      match.win = (evening + i) % 3 == 0;
+      match.rating = 1000 + evening * 10 + i;
+      match.time = match.sortTime = first + std::chrono::hours{24 * evening} +
+                                    std::chrono::minutes{20 * i};
+      all.add(match);
+      latest.add(match);
+    }
+  }
+  const Summary every = all.finish(0);
+  const Summary kept = latest.finish(0);
+  ASSERT_EQ(every.sessions.size(), 13u);
+  ASSERT_EQ(kept.sessions.size(), kLatestSessions);
+  EXPECT_EQ(kept.sessionStarts, every.sessionStarts);
+  EXPECT_EQ(kept.sessionStarts.size(), 13u);
+  EXPECT_EQ(kept.sessionStarts.back(), 24u);
+  for (std::size_t i = 0; i < kLatestSessions; ++i) {
+    const Session& a = every.sessions[13 - kLatestSessions + i];
+    const Session& b = kept.sessions[i];
+    EXPECT_EQ(b.firstMatch, a.firstMatch);
+    EXPECT_EQ(b.wins, a.wins);
+    ASSERT_EQ(b.ratings.size(), 1u);
+    EXPECT_EQ(b.ratings[0].from, a.ratings[0].from);
+    EXPECT_EQ(b.ratings[0].to, a.ratings[0].to);
+  }
 }
 
 }  // namespace

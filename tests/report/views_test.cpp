@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "figures/collect.h"
+#include "outputs/html.h"
 #include "outputs/json_output.h"
 #include "read/log_time.h"
 #include "report_test_util.h"
@@ -109,6 +110,12 @@ void expectViewsMatchPlaylistRuns(const Player& player, ReadSettings settings) {
     PlayerReport alone = collect(player, one, nullptr);
     PlayerReport asView = alone;
     asView.summary = view.summary;
+    // A view keeps its latest sessions, as the page shows them, and where
+    // every one of them starts.
+    EXPECT_EQ(view.summary.sessionStarts, alone.summary.sessionStarts);
+    while (alone.summary.sessions.size() > kLatestSessions) {
+      alone.summary.sessions.pop_front();
+    }
     EXPECT_EQ(jsonOf(asView, settings.gap), jsonOf(alone, settings.gap));
   }
 }
@@ -184,6 +191,32 @@ TEST(PlaylistTrends, UseThePlaylistsOwnMatchesAndSessions) {
   ASSERT_EQ(all.views.size(), 2u);
   EXPECT_EQ(all.views[0].summary.trends.size(), 1u);
   EXPECT_EQ(all.views[1].summary.trends.at(0).playlistId, 11);
+}
+
+// Read as the page reads (the latest sessions kept), each view still counts
+// all of its sessions: thirty evenings of the whole history, and the 120
+// matches of each playlist each a session of its own, eighty minutes apart.
+TEST(PlaylistViews, ThePageCountsEverySessionOfEachView) {
+  testsupport::TempWorkdir dir;
+  ReadSettings settings;
+  settings.views = true;
+  settings.allSessions = false;
+  const PlayerReport all = collect(playerOf(alternatingLog()), settings, {});
+  ASSERT_EQ(all.views.size(), 2u);
+  const std::string page = reportHtml({all}, LocalTime{}, settings.gap);
+  const auto count = [&page](const std::string& text) {
+    std::size_t n = 0;
+    for (auto at = page.find(text); at != std::string::npos;
+         at = page.find(text, at + 1)) {
+      ++n;
+    }
+    return n;
+  };
+  EXPECT_EQ(count("<p class=\"note\">30 sessions in all; the latest 10 shown."),
+            1u);
+  EXPECT_EQ(
+      count("<p class=\"note\">120 sessions in all; the latest 10 shown."), 2u);
+  EXPECT_EQ(count("<td data-field=\"when\">"), 3 * kLatestSessions);
 }
 
 TEST(PlaylistViews, RunsAndSessionsCountOnlyTheirOwnPlaylistsMatches) {

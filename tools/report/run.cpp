@@ -56,6 +56,7 @@ std::vector<PlayerReport> collectAll(const std::vector<Player>& players,
   ReadSettings settings = args.read;
   settings.keepRatings = !args.chart.empty() || !args.html.empty();
   settings.views = !args.html.empty();
+  settings.allSessions = args.sessions || !args.chart.empty();
   std::vector<PlayerReport> reports;
   for (PlayerRead& read : readPlayers(players, settings, notices)) {
     if (read.report) {

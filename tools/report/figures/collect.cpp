@@ -96,7 +96,9 @@ PlayerReport collect(const Player& player, const ReadSettings& settings,
   }
   MergedLogs logs(std::move(readers));
   MatchFilter matchFilter(settings.filter);
-  SummaryBuilder builder(settings.gap, settings.keepRatings);
+  SummaryBuilder builder(
+      settings.gap, settings.keepRatings, Trends::kComputed,
+      settings.allSessions ? Sessions::kAll : Sessions::kLatest);
   std::optional<ViewsBuilder> views;
   if (settings.views) views.emplace(settings.gap);
   Match match;

@@ -26,6 +26,8 @@ struct ReadSettings {
   std::chrono::minutes gap = kDefaultGap;
   bool keepRatings = false;  // for the chart and the page
   bool views = false;        // each playlist's figures too, for the page
+  // Every session rather than the latest few: for --sessions and the chart.
+  bool allSessions = true;
 };
 
 struct PlayerReport {

@@ -51,7 +51,12 @@ void SummaryBuilder::closeSession() {
   for (const RatingChange& change : session_.ratings) {
     playlists_[change.playlistId].inSession.reset();
   }
+  summary_.sessionStarts.push_back(session_.firstMatch);
   summary_.sessions.push_back(std::move(session_));
+  if (sessions_ == Sessions::kLatest &&
+      summary_.sessions.size() > kLatestSessions) {
+    summary_.sessions.pop_front();
+  }
   session_ = Session{};
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -129,8 +130,13 @@ struct Summary {
   std::uint64_t skippedRows = 0;
   std::vector<PlaylistSummary> playlists;  // most played first, then by id
   Figures overall;                         // without a rating
-  // Oldest first; a deque, as a long log has many and each is added once.
+  // Oldest first: every session, or the latest kLatestSessions when only
+  // those were asked for. A deque, as a long log has many and each is added
+  // once.
   std::deque<Session> sessions;
+  // Every session's first match (Session::firstMatch), oldest first, however
+  // many sessions are kept: their count, and where a chart marks them.
+  std::vector<std::uint64_t> sessionStarts;
   // When asked for; a deque, for the same reason, and as a long career's
   // points would otherwise be copied each time they outgrow their place.
   std::deque<RatingPoint> ratings;
@@ -143,6 +149,15 @@ struct Summary {
   const PlaylistSummary& playlist(std::int32_t id) const;
 };
 
+// What a page shows of a long history's sessions: the latest few, the rest
+// counted.
+inline constexpr std::size_t kLatestSessions = 10;
+
+// Whether a builder keeps every session (a list of them all, a chart dated
+// by them) or only the latest kLatestSessions: a long history has a hundred
+// thousand and more, which a view of it need not hold.
+enum class Sessions { kAll, kLatest };
+
 // Whether a builder keeps each match's stats for the trends: a playlist's
 // view takes its trends from the whole history's builder instead.
 enum class Trends { kComputed, kLeftOut };
@@ -152,8 +167,12 @@ enum class Trends { kComputed, kLeftOut };
 class SummaryBuilder {
  public:
   SummaryBuilder(std::chrono::minutes gap, bool keepRatings,
-                 Trends trends = Trends::kComputed)
-      : gap_(gap), keepRatings_(keepRatings), trends_(trends) {}
+                 Trends trends = Trends::kComputed,
+                 Sessions sessions = Sessions::kAll)
+      : gap_(gap),
+        keepRatings_(keepRatings),
+        trends_(trends),
+        sessions_(sessions) {}
   void add(const Match& match);
   // A match from before the period summarised (--since): not counted, but
   // its rating is where the first session's change in its playlist starts.
@@ -180,6 +199,7 @@ class SummaryBuilder {
   std::chrono::minutes gap_;
   bool keepRatings_;
   Trends trends_;
+  Sessions sessions_;
   Summary summary_;
   std::map<std::int32_t, Playlist> playlists_;
   std::map<std::int32_t, std::int32_t> earlierRating_;

@@ -7,8 +7,9 @@ namespace vantrelo::report {
 SummaryBuilder& ViewsBuilder::builderOf(std::int32_t playlistId) {
   // A view's chart is drawn from the whole history's points, at their own
   // numbers, and its trends are the whole history's entry for it: neither
-  // is kept twice.
-  return builders_.try_emplace(playlistId, gap_, false, Trends::kLeftOut)
+  // is kept twice. The page shows a view's latest sessions alone.
+  return builders_
+      .try_emplace(playlistId, gap_, false, Trends::kLeftOut, Sessions::kLatest)
       .first->second;
 }
 

@@ -48,9 +48,9 @@ struct Columns {
 Json sessionSteps(const Summary& summary) {
   Json steps = Json::array();
   std::uint64_t last = 0;
-  for (const Session& session : summary.sessions) {
-    steps.push_back(session.firstMatch - last);
-    last = session.firstMatch;
+  for (const std::uint64_t first : summary.sessionStarts) {
+    steps.push_back(first - last);
+    last = first;
   }
   return steps;
 }

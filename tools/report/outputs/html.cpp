@@ -83,8 +83,7 @@ std::string playlistTable(const Summary& summary) {
 }
 
 std::string sessionsTable(const Summary& summary) {
-  constexpr std::size_t kShown = 10;
-  const std::size_t shown = std::min(kShown, summary.sessions.size());
+  const std::size_t shown = std::min(kLatestSessions, summary.sessions.size());
   std::string out = "<h3>Recent sessions</h3>\n";
   out +=
       "<div class=\"scroll\"><table class=\"sessions\"><thead><tr><th>When</th>"
@@ -106,9 +105,9 @@ std::string sessionsTable(const Summary& summary) {
            "</td></tr>\n";
   }
   out += "</tbody></table></div>\n";
-  if (summary.sessions.size() > shown) {
+  if (summary.sessionStarts.size() > shown) {
     out += "<p class=\"note\">" +
-           plural(summary.sessions.size(), "session", "sessions") +
+           plural(summary.sessionStarts.size(), "session", "sessions") +
            " in all; the latest " + std::to_string(shown) + " shown.</p>\n";
   }
   return out;

@@ -40,6 +40,7 @@ ServedFigures::ServedFigures(std::vector<std::string> files,
       notices_(notices) {
   settings_.keepRatings = true;
   settings_.views = true;
+  settings_.allSessions = false;
   keep({});
 }
 
