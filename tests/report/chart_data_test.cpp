@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "figures/summary.h"
@@ -26,6 +27,16 @@ using Json = nlohmann::json;
 Summary summaryOf(const std::string& bytes) {
   testsupport::TempWorkdir dir;
   return reporttest::readLogs({bytes}).report.summary;
+}
+
+// The chart of a player with no view per playlist, as written, read back.
+std::string chartText(const Summary& summary, JsonText text = JsonText::kFile) {
+  std::string out;
+  appendChart(out, summary, {}, text);
+  return out;
+}
+Json chartColumns(const Summary& summary) {
+  return Json::parse(chartText(summary));
 }
 
 // The steps added up, as the page's script does.
@@ -136,6 +147,10 @@ TEST(ChartsJson, EachChartUnderItsPlayersKey) {
     EXPECT_EQ(chartKey(players[i]), keys[i]);
     EXPECT_EQ(json["players"][i]["key"], keys[i]);
     EXPECT_EQ(json["players"][i]["chart"], chartColumns(players[i].summary));
+    // Written a column at a time, the text is what a dump of the whole
+    // object gives, as the page's script and /chart.json have read it.
+    EXPECT_EQ(chartText(players[i].summary),
+              json["players"][i]["chart"].dump());
     // In the player's own section, after the one before.
     section = page.find("<section class=\"player\"", section + 1);
     const std::size_t figure = page.find("<figure class=\"chart\"" +
@@ -149,10 +164,10 @@ TEST(ChartsJson, EachChartUnderItsPlayersKey) {
 // and the JSON still reads back to the title.
 TEST(ChartColumns, TitlesCannotEndTheScriptElement) {
   const std::string title = "</script><!--<script>";
-  const Json chart = chartColumns(
-      summaryOf(std::string(reporttest::kHeader) + "0,0,1,1000,0," + title +
-                ",40,1,0,100,1,2024-03-01 19:00:00,1\r\n"));
-  const std::string text = jsonInScript(chart);
+  const std::string text =
+      chartText(summaryOf(std::string(reporttest::kHeader) + "0,0,1,1000,0," +
+                          title + ",40,1,0,100,1,2024-03-01 19:00:00,1\r\n"),
+                JsonText::kInScript);
   EXPECT_EQ(text.find('<'), std::string::npos) << text;
   EXPECT_EQ(Json::parse(text)["playlists"][0]["title"], title);
 }
@@ -182,9 +197,10 @@ TEST(ChartColumns, FortyThousandMatchesStayUnderTwoMegabytes) {
       {read.report}, *read.report.summary.lastTime + std::chrono::days{1},
       std::chrono::minutes{60});
   EXPECT_LE(page.size(), 2u * 1000 * 1000);
-  const std::string chart = chartsJson({read.report});
-  EXPECT_NE(page.find(jsonInScript(Json::parse(chart)["players"][0]["chart"])),
-            std::string::npos);
+  std::string chart;
+  appendChart(chart, read.report, JsonText::kInScript);
+  EXPECT_NE(page.find(chart), std::string::npos);
+  EXPECT_LE(chartsJson({read.report}).size(), 2u * 1000 * 1000);
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
-// The rating chart's columns, built from the summary's rating points.
+// The rating chart's columns, built from the summary's rating points and
+// written out a column at a time.
 #include "outputs/chart_data.h"
 
-#include <map>
+#include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "outputs/chart.h"
-#include "outputs/palette.h"
 
 namespace vantrelo::report {
 
@@ -12,113 +13,175 @@ namespace {
 
 using Json = nlohmann::json;
 
-struct Columns {
-  Json playlist;
-  Json match = Json::array();
-  Json rating = Json::array();
-  Json time = Json::array();
-  std::string won;
-  std::int64_t lastMatch = 0;
-  std::int64_t lastTime = 0;
+// JSON text appended a value at a time: each value is built and dumped on
+// its own, so a long career's columns are never all held as JSON values at
+// once (sixteen bytes a number, several times the text). Keys are written in
+// the order a whole object's dump gives them (sorted), so the text is the
+// same as that dump's.
+class JsonWriter {
+ public:
+  JsonWriter(std::string& out, JsonText text) : out_(out), text_(text) {}
 
-  // Each column sized once: a long career's column would otherwise take up
-  // to twice its size while it grows.
-  void reserve(std::size_t points) {
-    for (Json* column : {&match, &rating, &time}) {
-      column->get_ref<Json::array_t&>().reserve(points);
+  void open(char bracket) {
+    separate();
+    out_ += bracket;
+    first_ = true;
+  }
+  void close(char bracket) {
+    out_ += bracket;
+    first_ = false;
+  }
+  // A key of the open object; the value or an opened one follows.
+  void key(std::string_view name) {
+    separate();
+    out_ += Json(name).dump();
+    out_ += ':';
+    first_ = true;
+  }
+  void value(const Json& value) {
+    separate();
+    const std::string text = value.dump();
+    if (text_ == JsonText::kFile) {
+      out_ += text;
+      return;
     }
-    won.reserve(points);
+    // '<' can only be inside a JSON string, where \u003c means the same: no
+    // title can end the <script> element or open a comment in it.
+    for (const char c : text) {
+      if (c == '<') {
+        out_ += "\\u003c";
+      } else {
+        out_ += c;
+      }
+    }
+  }
+  void field(std::string_view name, const Json& v) {
+    key(name);
+    value(v);
   }
 
-  void add(const RatingPoint& point) {
-    match.push_back(static_cast<std::int64_t>(point.number) - lastMatch);
-    lastMatch = point.number;
-    rating.push_back(point.rating);
-    if (point.time) {
-      const std::int64_t seconds = point.time->time_since_epoch().count();
-      time.push_back(seconds - lastTime);
-      lastTime = seconds;
-    } else {
-      time.push_back(nullptr);
-    }
-    won += point.win ? 'W' : 'L';
+ private:
+  void separate() {
+    if (!first_) out_ += ',';
+    first_ = false;
+  }
+
+  std::string& out_;
+  JsonText text_;
+  bool first_ = true;
+};
+
+// One field of a playlist's points, in the order counted: `of` gives each
+// point's value, and may keep what it needs from the point before.
+template <typename Of>
+Json column(const Summary& summary, std::int32_t id, std::size_t points,
+            Of of) {
+  Json out = Json::array();
+  auto& values = out.get_ref<Json::array_t&>();
+  values.reserve(points);
+  for (const RatingPoint& point : summary.ratings) {
+    if (point.playlistId == id) values.push_back(of(point));
+  }
+  return out;
+}
+
+// Each value as the step from the one before.
+struct Steps {
+  std::int64_t last = 0;
+  std::int64_t operator()(std::int64_t next) {
+    const std::int64_t step = next - last;
+    last = next;
+    return step;
   }
 };
 
 Json sessionSteps(const Summary& summary) {
   Json steps = Json::array();
-  std::uint64_t last = 0;
+  Steps step;
   for (const std::uint64_t first : summary.sessionStarts) {
-    steps.push_back(first - last);
-    last = first;
+    steps.push_back(step(static_cast<std::int64_t>(first)));
   }
   return steps;
 }
 
-// A playlist's own match numbers and session starts, as its view counts
-// them, as steps: what its view's chart is drawn against.
-void addOwnNumbers(Json& playlist, const Summary& all, const Summary& view) {
-  const auto id = playlist["id"].get<std::int32_t>();
-  Json own = Json::array();
-  std::int64_t last = 0;
-  for (const RatingPoint& point : all.ratings) {
-    if (point.playlistId != id) continue;
-    own.push_back(static_cast<std::int64_t>(point.ownNumber) - last);
-    last = point.ownNumber;
+void writePlaylist(JsonWriter& json, const Summary& summary,
+                   const ChartLine& line, std::size_t points,
+                   const Summary* view) {
+  const std::int32_t id = line.playlist->id;
+  json.open('{');
+  json.field("colour", line.colour);
+  json.field("dashed", line.dashed);
+  json.field("id", id);
+  json.field("match", column(summary, id, points,
+                             [step = Steps{}](const RatingPoint& p) mutable {
+                               return step(p.number);
+                             }));
+  if (view) {
+    // Its own match numbers and session starts, as its view counts them:
+    // what its view's chart is drawn against.
+    json.field("own", column(summary, id, points,
+                             [step = Steps{}](const RatingPoint& p) mutable {
+                               return step(p.ownNumber);
+                             }));
+    json.field("ownSessions", sessionSteps(*view));
   }
-  playlist["own"] = std::move(own);
-  playlist["ownSessions"] = sessionSteps(view);
+  json.field("rating", column(summary, id, points,
+                              [](const RatingPoint& p) { return p.rating; }));
+  json.field("time",
+             column(summary, id, points,
+                    [step = Steps{}](const RatingPoint& p) mutable -> Json {
+                      if (!p.time) return nullptr;
+                      return step(p.time->time_since_epoch().count());
+                    }));
+  json.field("title", line.playlist->name);
+  std::string won;
+  won.reserve(points);
+  for (const RatingPoint& point : summary.ratings) {
+    if (point.playlistId == id) won += point.win ? 'W' : 'L';
+  }
+  json.field("won", won);
+  json.close('}');
+}
+
+const Summary* viewOf(const std::vector<PlaylistView>& views, std::int32_t id) {
+  // A player of one playlist has no views to draw apart.
+  if (views.size() < 2) return nullptr;
+  for (const PlaylistView& view : views) {
+    if (view.playlistId == id) return &view.summary;
+  }
+  return nullptr;
+}
+
+void writeChart(JsonWriter& json, const Summary& summary,
+                const std::vector<PlaylistView>& views) {
+  json.open('{');
+  json.field("matches", summary.overall.matches);
+  json.key("playlists");
+  json.open('[');
+  for (const ChartLine& line : chartLines(summary)) {
+    std::size_t points = 0;
+    for (const RatingPoint& point : summary.ratings) {
+      if (point.playlistId == line.playlist->id) ++points;
+    }
+    if (points == 0) continue;
+    writePlaylist(json, summary, line, points,
+                  viewOf(views, line.playlist->id));
+  }
+  json.close(']');
+  json.field("sessions", sessionSteps(summary));
+  json.close('}');
 }
 
 }  // namespace
 
-Json chartColumns(const PlayerReport& player) {
-  Json chart = chartColumns(player.summary);
-  if (player.views.size() < 2) return chart;
-  for (Json& playlist : chart["playlists"]) {
-    for (const PlaylistView& view : player.views) {
-      if (view.playlistId == playlist["id"].get<std::int32_t>()) {
-        addOwnNumbers(playlist, player.summary, view.summary);
-      }
-    }
-  }
-  return chart;
+void appendChart(std::string& out, const Summary& summary,
+                 const std::vector<PlaylistView>& views, JsonText text) {
+  JsonWriter json(out, text);
+  writeChart(json, summary, views);
 }
 
-Json chartColumns(const Summary& summary) {
-  std::vector<Columns> columns;
-  std::map<std::int32_t, std::size_t> index;
-  for (const ChartLine& line : chartLines(summary)) {
-    index[line.playlist->id] = columns.size();
-    columns.emplace_back().playlist = {{"id", line.playlist->id},
-                                       {"title", line.playlist->name},
-                                       {"colour", line.colour},
-                                       {"dashed", line.dashed}};
-  }
-  std::vector<std::size_t> points(columns.size());
-  for (const RatingPoint& point : summary.ratings) {
-    const auto found = index.find(point.playlistId);
-    if (found != index.end()) ++points[found->second];
-  }
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    columns[i].reserve(points[i]);
-  }
-  for (const RatingPoint& point : summary.ratings) {
-    const auto found = index.find(point.playlistId);
-    if (found != index.end()) columns[found->second].add(point);
-  }
-  Json playlists = Json::array();
-  for (Columns& each : columns) {
-    if (each.won.empty()) continue;
-    each.playlist["match"] = std::move(each.match);
-    each.playlist["rating"] = std::move(each.rating);
-    each.playlist["time"] = std::move(each.time);
-    each.playlist["won"] = std::move(each.won);
-    playlists.push_back(std::move(each.playlist));
-  }
-  return {{"matches", summary.overall.matches},
-          {"sessions", sessionSteps(summary)},
-          {"playlists", std::move(playlists)}};
+void appendChart(std::string& out, const PlayerReport& player, JsonText text) {
+  appendChart(out, player.summary, player.views, text);
 }
 
 std::string chartKey(const PlayerReport& player) {
@@ -126,26 +189,20 @@ std::string chartKey(const PlayerReport& player) {
 }
 
 std::string chartsJson(const std::vector<PlayerReport>& players) {
-  Json charts = Json::array();
-  for (const PlayerReport& player : players) {
-    charts.push_back(
-        {{"key", chartKey(player)}, {"chart", chartColumns(player)}});
-  }
-  return Json{{"players", std::move(charts)}}.dump();
-}
-
-std::string jsonInScript(const Json& value) {
-  // '<' can only be inside a JSON string, where \u003c means the same.
-  const std::string text = value.dump();
   std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    if (c == '<') {
-      out += "\\u003c";
-    } else {
-      out += c;
-    }
+  JsonWriter json(out, JsonText::kFile);
+  json.open('{');
+  json.key("players");
+  json.open('[');
+  for (const PlayerReport& player : players) {
+    json.open('{');
+    json.key("chart");
+    writeChart(json, player.summary, player.views);
+    json.field("key", chartKey(player));
+    json.close('}');
   }
+  json.close(']');
+  json.close('}');
   return out;
 }
 

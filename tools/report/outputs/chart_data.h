@@ -4,7 +4,6 @@
 // stays small enough for the page and for the served page's /chart.json.
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -15,22 +14,29 @@ namespace vantrelo::report {
 
 // One player's chart:
 //   {"matches": <matches counted>,
-//    "sessions": [<first match of each session, as steps>],
-//    "playlists": [{"id", "title", "colour", "dashed",
+//    "playlists": [{"colour", "dashed", "id",
 //                   "match": [<match number, as steps>],
+//                   "own": [<its own match number, as steps>],
+//                   "ownSessions": [<its own sessions' first match, as steps>],
 //                   "rating": [<rating after it>],
 //                   "time": [<seconds of the local clock, as steps from the
 //                             last known one; null: no time>],
-//                   "won": "WLW…"}]}
+//                   "title",
+//                   "won": "WLW…"}],
+//    "sessions": [<first match of each session, as steps>]}
 // A playlist is there when it is ranked and has a rating, as in the SVG
-// chart, in the summary's order and colours. Empty without summary.ratings.
-nlohmann::json chartColumns(const Summary& summary);
-
-// A player's chart: chartColumns of their summary and, when they have a view
-// per playlist, each playlist's own match numbers and session starts as its
-// view counts them ("own" and "ownSessions", as steps), so the page draws a
-// view's chart from these points rather than carrying them twice.
-nlohmann::json chartColumns(const PlayerReport& player);
+// chart, in the summary's order and colours; none without summary.ratings.
+// "own" and "ownSessions" are there when the player has a view per playlist
+// (`views`): so the page draws a view's chart from these points rather than
+// carrying them twice.
+//
+// Appended to `out` as JSON text, for a file (or a response) or to sit
+// inside a <script> element, where every '<' is escaped so that no title can
+// end the element or open a comment in it.
+enum class JsonText { kFile, kInScript };
+void appendChart(std::string& out, const Summary& summary,
+                 const std::vector<PlaylistView>& views, JsonText text);
+void appendChart(std::string& out, const PlayerReport& player, JsonText text);
 
 // Whose chart it is, the same from read to read however the players are
 // ordered: the player's Steam ID, or the name of their one log when its
@@ -38,12 +44,8 @@ nlohmann::json chartColumns(const PlayerReport& player);
 std::string chartKey(const PlayerReport& player);
 
 // Every player's chart, in the page's order, under the key the page's
-// figure has as data-chart: {"players": [{"key": ..., "chart": {...}}]};
+// figure has as data-chart: {"players": [{"chart": {...}, "key": ...}]};
 // what the served page reads to extend its charts.
 std::string chartsJson(const std::vector<PlayerReport>& players);
-
-// JSON text that can sit inside a <script> element: every '<' escaped, so
-// no title can end the element or open a comment in it.
-std::string jsonInScript(const nlohmann::json& value);
 
 }  // namespace vantrelo::report

@@ -5,6 +5,9 @@
 #include "outputs/html.h"
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
 
 #include "outputs/chart_data.h"
 #include "outputs/format.h"
@@ -148,33 +151,41 @@ std::string insightsSection(const Summary& summary, bool viewed) {
          (viewed ? " " + escapeMarkup(kEachViewTestedAlone) : "") + "</p>\n";
 }
 
-// A view's parts drawn apart from its figures: the rating chart, and the
+// A view's parts drawn apart from its figures: the rating chart, appended
+// straight to the page (a long career's points are most of it), and the
 // trends (all playlists' list, or the one playlist's charts).
 struct ViewParts {
-  std::string chart;
+  std::function<void(std::string&)> appendChart;
   std::string trends;
 };
 
 // One view's figures: the headline, the Now line, the chart, the playlists,
 // the streaks, the insights, the trends and the recent sessions.
-std::string viewBody(const Summary& summary, const ViewParts& parts,
-                     LocalTime now, std::chrono::minutes gap, bool viewed) {
+void appendViewBody(std::string& out, const Summary& summary,
+                    const ViewParts& parts, LocalTime now,
+                    std::chrono::minutes gap, bool viewed) {
   const Figures& overall = summary.overall;
-  std::string out = "<p class=\"record\" data-field=\"record\">" +
-                    escapeMarkup(overview(summary)) + ": <strong>" +
-                    plural(overall.wins, "win", "wins") + ", " +
-                    plural(overall.losses(), "loss", "losses") + "</strong> (" +
-                    winPercent(overall.wins, overall.matches) + " won)</p>\n";
+  out += "<p class=\"record\" data-field=\"record\">" +
+         escapeMarkup(overview(summary)) + ": <strong>" +
+         plural(overall.wins, "win", "wins") + ", " +
+         plural(overall.losses(), "loss", "losses") + "</strong> (" +
+         winPercent(overall.wins, overall.matches) + " won)</p>\n";
   if (const auto note = nowNote(summary, now, gap)) {
     out += "<p class=\"now\" data-field=\"now\">" +
            escapeMarkup(nowText(summary, *note)) + "</p>\n";
   }
-  out += parts.chart;
+  parts.appendChart(out);
   out += "<h3>Playlists</h3>\n" + playlistTable(summary);
   out += streaks(overall);
   out += insightsSection(summary, viewed);
   out += parts.trends;
-  return out + sessionsTable(summary);
+  out += sessionsTable(summary);
+}
+
+// The whole history's chart, with every point the page draws.
+ViewParts allPlaylistsParts(const PlayerReport& player, std::string trends) {
+  return {[&player](std::string& out) { appendRatingChartFigure(out, player); },
+          std::move(trends)};
 }
 
 // A playlist's Trends section, when it has matches enough: a summary of one
@@ -240,36 +251,37 @@ std::string overlayField(const PlayerReport& player, std::int32_t playlistId,
 }
 
 // Every view of a player with more than one playlist, one panel each.
-std::string viewPanels(const PlayerReport& player, std::size_t place,
-                       LocalTime now, std::chrono::minutes gap,
-                       const std::string& overlay) {
-  std::string out = viewSwitch(player, place);
+void appendViewPanels(std::string& out, const PlayerReport& player,
+                      std::size_t place, LocalTime now,
+                      std::chrono::minutes gap, const std::string& overlay) {
+  out += viewSwitch(player, place);
   for (std::size_t i = 0; i <= player.views.size(); ++i) {
     const bool all = i == 0;
     const Summary& summary = summaryOf(player, i);
     const std::string view = viewName(player, i);
     const ViewParts parts =
-        all ? ViewParts{ratingChartFigure(player),
-                        allTrendsSection(summary, chartKey(player))}
-            : ViewParts{viewChartFigure(player, player.views[i - 1]),
+        all ? allPlaylistsParts(player,
+                                allTrendsSection(summary, chartKey(player)))
+            : ViewParts{[figure = viewChartFigure(player, player.views[i - 1])](
+                            std::string& page) { page += figure; },
                         playlistTrends(summary)};
     out +=
         "<div class=\"view\" role=\"tabpanel\"" + attr("id", viewId(place, i)) +
         attr("aria-labelledby", viewId(place, i) + "-tab") +
         attr("data-view", view) + (all ? "" : " hidden") + ">\n" +
         (all ? ""
-             : overlayField(player, player.views[i - 1].playlistId, overlay)) +
-        viewBody(summary, parts, now, gap, true) + "</div>\n";
+             : overlayField(player, player.views[i - 1].playlistId, overlay));
+    appendViewBody(out, summary, parts, now, gap, true);
+    out += "</div>\n";
   }
-  return out;
 }
 
-std::string playerSection(const PlayerReport& player, std::size_t place,
-                          LocalTime now, std::chrono::minutes gap,
-                          const std::string& overlay) {
+void appendPlayerSection(std::string& out, const PlayerReport& player,
+                         std::size_t place, LocalTime now,
+                         std::chrono::minutes gap, const std::string& overlay) {
   const Summary& summary = player.summary;
   const bool viewed = player.views.size() > 1;
-  std::string out = "<section class=\"player\"";
+  out += "<section class=\"player\"";
   if (player.steamId) {
     out += " data-steam-id=\"" + std::to_string(*player.steamId) + "\"";
   }
@@ -283,13 +295,17 @@ std::string playerSection(const PlayerReport& player, std::size_t place,
   if (summary.overall.matches == 0) {
     std::string none = noMatches(summary);
     none.pop_back();  // its line end
-    return out + "<p class=\"record\">" + escapeMarkup(none) +
-           "</p>\n</section>\n";
+    out += "<p class=\"record\">" + escapeMarkup(none) + "</p>\n</section>\n";
+    return;
   }
-  if (viewed)
-    return out + viewPanels(player, place, now, gap, overlay) + "</section>\n";
-  const ViewParts parts{ratingChartFigure(player), playlistTrends(summary)};
-  return out + viewBody(summary, parts, now, gap, false) + "</section>\n";
+  if (viewed) {
+    appendViewPanels(out, player, place, now, gap, overlay);
+  } else {
+    appendViewBody(out, summary,
+                   allPlaylistsParts(player, playlistTrends(summary)), now, gap,
+                   false);
+  }
+  out += "</section>\n";
 }
 
 }  // namespace
@@ -308,7 +324,7 @@ std::string reportHtml(const std::vector<PlayerReport>& players, LocalTime now,
     page += "<p class=\"record\" data-field=\"record\">No matches yet.</p>\n";
   }
   for (std::size_t i = 0; i < players.size(); ++i) {
-    page += playerSection(players[i], i, now, gap, additions.overlay);
+    appendPlayerSection(page, players[i], i, now, gap, additions.overlay);
   }
   page += "</main>\n" + viewsScript() + ratingChartScripts() + additions.body +
           "</body>\n</html>\n";

@@ -22,21 +22,20 @@ std::string comment(std::string_view text) {
 
 }  // namespace
 
-std::string ratingChartFigure(const PlayerReport& player) {
-  const nlohmann::json columns = chartColumns(player);
-  std::string out = "<h3>Rating by match</h3>\n<figure class=\"chart\"" +
-                    attr("data-chart", chartKey(player)) + ">\n";
-  if (columns["playlists"].empty()) {
-    out += "<p class=\"files\">No ranked match with a rating to chart.</p>\n";
+void appendRatingChartFigure(std::string& page, const PlayerReport& player) {
+  page += "<h3>Rating by match</h3>\n<figure class=\"chart\"" +
+          attr("data-chart", chartKey(player)) + ">\n";
+  if (chartLines(player.summary).empty() || player.summary.ratings.empty()) {
+    page += "<p class=\"files\">No ranked match with a rating to chart.</p>\n";
   } else {
-    out +=
+    page +=
         "<noscript><p class=\"files\">The rating chart needs scripting, "
         "which this browser has turned off; every table below still "
         "shows.</p></noscript>\n";
   }
-  return out + "<script type=\"application/json\" class=\"chart-data\">" +
-         jsonInScript(columns) + "</script>\n<p class=\"readout\"></p>\n" +
-         "</figure>\n";
+  page += "<script type=\"application/json\" class=\"chart-data\">";
+  appendChart(page, player, JsonText::kInScript);
+  page += "</script>\n<p class=\"readout\"></p>\n</figure>\n";
 }
 
 std::string viewChartFigure(const PlayerReport& player,

@@ -12,8 +12,9 @@ namespace vantrelo::report {
 // The chart's heading and <figure class="chart" data-chart="key">: the
 // points in a JSON <script>, a note for a browser without scripting, and
 // the place of the readout of the match pointed at. The key is the
-// player's (chartKey), which /chart.json has too.
-std::string ratingChartFigure(const PlayerReport& player);
+// player's (chartKey), which /chart.json has too. Appended to the page, as
+// a long career's points are most of it.
+void appendRatingChartFigure(std::string& page, const PlayerReport& player);
 
 // A playlist's view's chart: <figure class="chart" data-chart="key"
 // data-view="id">, with no points of its own: the script draws the
