@@ -41,19 +41,19 @@ const std::vector<report::Match>& matches() {
     std::vector<report::Match> out(input.matches());
     for (std::size_t i = 0; i < out.size(); ++i) {
       report::Match& m = out[i];
-      m.time = m.sortTime = input.times[i];
+      m.time = m.sortTime = input.time(i);
       m.playlistId = 11;
       m.playlistTitle = "Ranked Doubles";
       m.ranked = true;
       m.rating = 1000 + static_cast<std::int32_t>(i % 97);
-      m.win = input.columns[0][i] != 0;
-      m.stats.goals = input.columns[1][i];
-      m.stats.assists = input.columns[2][i];
-      m.stats.saves = input.columns[3][i];
-      m.stats.shots = input.columns[4][i];
-      m.stats.demos = input.columns[5][i];
-      m.stats.score = input.columns[6][i];
-      m.mvp = input.columns[7][i] != 0;
+      m.win = input.columns()[0][i] != 0;
+      m.stats.goals = input.columns()[1][i];
+      m.stats.assists = input.columns()[2][i];
+      m.stats.saves = input.columns()[3][i];
+      m.stats.shots = input.columns()[4][i];
+      m.stats.demos = input.columns()[5][i];
+      m.stats.score = input.columns()[6][i];
+      m.mvp = input.columns()[7][i] != 0;
     }
     return out;
   }();
@@ -126,16 +126,16 @@ BENCHMARK(BM_Trends)->Unit(benchmark::kMillisecond);
 // What the summary's pass will add to keep a view's columns.
 void BM_FillColumns(benchmark::State& state) {
   const report::TrendInput& source = history();
-  std::vector<std::int32_t> values(source.columns.size());
+  std::vector<std::int32_t> values(source.columns().size());
   for (auto _ : state) {
     report::TrendInput input;
     for (std::size_t i = 0; i < source.matches(); ++i) {
       for (std::size_t s = 0; s < values.size(); ++s) {
-        values[s] = source.columns[s][i];
+        values[s] = source.columns()[s][i];
       }
-      input.add(source.times[i], false, values);
+      input.add(source.time(i), false, values);
     }
-    benchmark::DoNotOptimize(input.columns.data());
+    benchmark::DoNotOptimize(input.columns().data());
   }
 }
 BENCHMARK(BM_FillColumns)->Unit(benchmark::kMillisecond);
@@ -144,8 +144,9 @@ void BM_SumColumns(benchmark::State& state) {
   const report::TrendInput& input = history();
   for (auto _ : state) {
     std::int64_t total = 0;
-    for (const auto& column : input.columns) {
-      total = std::accumulate(column.begin(), column.end(), total);
+    for (const report::TrendColumn& column : input.columns()) {
+      const std::vector<std::int32_t> values = column.widened();
+      total = std::accumulate(values.begin(), values.end(), total);
     }
     benchmark::DoNotOptimize(total);
   }

@@ -252,11 +252,13 @@ TEST(TrendsAgainstPythonMath, EveryFigureOfAPlantedStep) {
   testsupport::TempWorkdir dir;
   const TrendInput input = plantedStep();
   json request = {{"times", json::array()},
-                  {"starts", input.sessionStarts},
+                  {"starts", input.sessionStarts()},
                   {"kinds", json::array()},
-                  {"columns", input.columns}};
-  for (const auto& time : input.times)
-    request["times"].push_back(secondsOf(time));
+                  {"columns", json::array()}};
+  for (const TrendColumn& column : input.columns())
+    request["columns"].push_back(column.widened());
+  for (std::size_t i = 0; i < input.matches(); ++i)
+    request["times"].push_back(secondsOf(input.time(i)));
   for (const TrendStat& stat : kStats) {
     request["kinds"].push_back(stat.kind == TrendKind::kBinary ? "binary"
                                                                : "count");

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <numeric>
 #include <optional>
 #include <stdexcept>
@@ -32,12 +34,15 @@ LocalTime day(std::size_t i) {
 
 // A view of the columns, a match a day, in sessions of `sessionLength`.
 TrendInput viewOf(const std::vector<Column>& columns,
-                  std::size_t sessionLength = 1) {
+                  std::size_t sessionLength = 1,
+                  const std::function<bool(std::size_t)>& untimed = {}) {
   TrendInput input;
   for (std::size_t i = 0; i < columns.front().size(); ++i) {
     Column values;
     for (const Column& column : columns) values.push_back(column[i]);
-    input.add(day(i), i % sessionLength == 0, values);
+    const bool timed = !untimed || !untimed(i);
+    input.add(timed ? std::optional(day(i)) : std::nullopt,
+              i % sessionLength == 0, values);
   }
   return input;
 }
@@ -115,11 +120,11 @@ TEST(TrendBlocks, SplitAsEquallyAsPossibleWithTheirIntervals) {
 }
 
 TEST(TrendBlocks, DatedByTheirFirstAndLastTimedMatch) {
-  TrendInput input = viewOf({Column(100, 1)});
   // Blocks of 34, 33 and 33: untimed at the first block's start, the second
   // block's end, and the whole third block.
-  for (const std::size_t i : {0u, 1u, 66u}) input.times[i].reset();
-  for (std::size_t i = 67; i < 100; ++i) input.times[i].reset();
+  const TrendInput input = viewOf({Column(100, 1)}, 1, [](std::size_t i) {
+    return i == 0 || i == 1 || i >= 66;
+  });
   const auto blocks = trendsOf(input, {kSaves})[0].blocks;
   ASSERT_EQ(blocks.size(), 3u);
   EXPECT_EQ(blocks[0].first, day(2));
@@ -147,10 +152,7 @@ TEST(TrendView, RefusesColumnsThatDoNotMatchTheStats) {
   TrendInput input = viewOf({Column(100, 1), Column(100, 0)});
   const std::vector<TrendStat> one = {kSaves};
   EXPECT_THROW(computeTrends(input, one), std::invalid_argument);
-  input.columns[1].push_back(0);
-  EXPECT_THROW(computeTrends(input, two), std::invalid_argument);
-  input.columns[1].resize(99);
-  EXPECT_THROW(computeTrends(input, two), std::invalid_argument);
+  EXPECT_NO_THROW(computeTrends(input, two));
   // A match is added with a value for each stat the view began with.
   const std::vector<std::int32_t> three = {1, 0, 0};
   EXPECT_THROW(input.add(day(100), false, three), std::invalid_argument);
@@ -176,8 +178,8 @@ TEST(ChangeTest, SplitsAtTheFirstOfTwoEqualLargestDeviations) {
 }
 
 TEST(ChangeTest, SplitAtAnUntimedMatchHasNoTime) {
-  TrendInput input = viewOf({kTwoPeaks});
-  input.times[40].reset();
+  const TrendInput input =
+      viewOf({kTwoPeaks}, 1, [](std::size_t i) { return i == 40; });
   const auto test = trendsOf(input, {kWin})[0].test;
   ASSERT_TRUE(test.has_value());
   EXPECT_EQ(test->split.match, 41u);
@@ -276,6 +278,27 @@ TEST(ChangeTest, ValuesTooLargeForExactSumsSplitLikeSmallOnes) {
 
 // The mean over all the matches weighs each block by its matches, so the
 // longer first blocks of an uneven split count for more.
+// A column keeps each value as given, through each widening: the first
+// value too wide for a byte, then for two, and the limits either side.
+TEST(TrendColumn, KeepsEveryValueAsItWidens) {
+  using Limits = std::numeric_limits<std::int32_t>;
+  const std::vector<std::int32_t> values = {
+      0,  -128,  127,    5, -129,          128,           32767, -32768,
+      -1, 32768, -32769, 1, Limits::min(), Limits::max(), 7};
+  TrendColumn column;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    column.push_back(values[i]);
+    // Everything so far still reads back after each value.
+    ASSERT_EQ(column.widened(),
+              std::vector<std::int32_t>(
+                  values.begin(), values.begin() + static_cast<long>(i) + 1));
+  }
+  ASSERT_EQ(column.size(), values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    EXPECT_EQ(column[i], values[i]) << i;
+  }
+}
+
 TEST(TrendMean, WeighsEachBlockByItsMatches) {
   StatTrend trend{"saves", {}, std::nullopt};
   for (const auto& [matches, mean] :

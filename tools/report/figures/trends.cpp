@@ -8,7 +8,6 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
-#include <ranges>
 #include <stdexcept>
 
 #include "figures/statistics.h"
@@ -83,23 +82,19 @@ std::vector<TrendBlock> blocksOf(const TrendInput& input,
                                  const Series& series) {
   const std::size_t n = series.x.size();
   const std::size_t count = std::min(kMaxBlocks, n / kBlockMatches);
-  const std::span<const std::optional<LocalTime>> times(input.times);
-  const auto timed = [](const std::optional<LocalTime>& time) {
-    return time.has_value();
-  };
   std::vector<TrendBlock> blocks;
   std::size_t begin = 0;
   for (std::size_t b = 0; b < count; ++b) {
     // The first n mod B blocks take the matches left over, one each.
     const std::size_t size = n / count + (b < n % count ? 1 : 0);
-    const auto blockTimes = times.subspan(begin, size);
-    const auto first = std::ranges::find_if(blockTimes, timed);
-    const auto last =
-        std::ranges::find_if(blockTimes | std::views::reverse, timed);
-    blocks.push_back(
-        {series.level(begin, size),
-         first == blockTimes.end() ? std::nullopt : *first,
-         last == std::ranges::rend(blockTimes) ? std::nullopt : *last});
+    TrendBlock block{series.level(begin, size), std::nullopt, std::nullopt};
+    for (std::size_t i = begin; i < begin + size && !block.first; ++i) {
+      block.first = input.time(i);
+    }
+    for (std::size_t i = begin + size; i > begin && !block.last; --i) {
+      block.last = input.time(i - 1);
+    }
+    blocks.push_back(block);
     begin += size;
   }
   return blocks;
@@ -181,24 +176,20 @@ std::optional<TrendTest> testOf(const TrendInput& input, const Series& series) {
   const double n = static_cast<double>(x.size());
   const double mean = static_cast<double>(series.sum) / n;
   const double spread = std::max(
-      deviation(x, mean), sessionDeviation(input.sessionStarts, x, mean));
+      deviation(x, mean), sessionDeviation(input.sessionStarts(), x, mean));
   const Deviation largest = largestDeviation(series);
   TrendTest test;
   test.statistic = largest.d / (n * spread * std::sqrt(n));
   test.p = kolmogorovTail(test.statistic);
-  test.split = {largest.k + 1, input.times[largest.k]};
+  test.split = {largest.k + 1, input.time(largest.k)};
   test.before = series.level(0, largest.k);
   test.after = series.level(largest.k, x.size() - largest.k);
   return test;
 }
 
 void checkShape(const TrendInput& input, std::span<const TrendStat> stats) {
-  bool fits = input.columns.size() == stats.size();
-  for (const auto& column : input.columns) {
-    fits = fits && column.size() == input.matches();
-  }
-  if (!fits) {
-    throw std::invalid_argument("trends: a column per stat, a value per match");
+  if (input.columns().size() != stats.size()) {
+    throw std::invalid_argument("trends: a column per stat");
   }
 }
 
@@ -214,17 +205,79 @@ std::array<std::int32_t, kTrendStatCount> trendValues(const Match& match) {
   return values;
 }
 
+namespace {
+
+// No match of a log is dated at the clock's first second.
+constexpr LocalTime kNoTime = LocalTime::min();
+
+template <typename Narrow, typename Wide>
+std::deque<Wide> widen(const std::deque<Narrow>& values) {
+  return std::deque<Wide>(values.begin(), values.end());
+}
+
+template <typename Value>
+bool fits(std::int32_t value) {
+  return value >= std::numeric_limits<Value>::min() &&
+         value <= std::numeric_limits<Value>::max();
+}
+
+}  // namespace
+
+void TrendColumn::push_back(std::int32_t value) {
+  // Widened at most twice over a column's life, the first time a value
+  // needs it.
+  if (auto* bytes = std::get_if<std::deque<std::int8_t>>(&values_)) {
+    if (fits<std::int8_t>(value)) {
+      bytes->push_back(static_cast<std::int8_t>(value));
+      return;
+    }
+    values_ = widen<std::int8_t, std::int16_t>(*bytes);
+  }
+  if (auto* pairs = std::get_if<std::deque<std::int16_t>>(&values_)) {
+    if (fits<std::int16_t>(value)) {
+      pairs->push_back(static_cast<std::int16_t>(value));
+      return;
+    }
+    values_ = widen<std::int16_t, std::int32_t>(*pairs);
+  }
+  std::get<std::deque<std::int32_t>>(values_).push_back(value);
+}
+
+std::size_t TrendColumn::size() const {
+  return std::visit([](const auto& values) { return values.size(); }, values_);
+}
+
+std::int32_t TrendColumn::operator[](std::size_t match) const {
+  return std::visit(
+      [match](const auto& values) -> std::int32_t { return values[match]; },
+      values_);
+}
+
+std::vector<std::int32_t> TrendColumn::widened() const {
+  return std::visit(
+      [](const auto& values) {
+        return std::vector<std::int32_t>(values.begin(), values.end());
+      },
+      values_);
+}
+
 void TrendInput::add(std::optional<LocalTime> time, bool startsSession,
                      std::span<const std::int32_t> values) {
-  if (times.empty() && columns.empty()) columns.resize(values.size());
-  if (values.size() != columns.size()) {
+  if (times_.empty() && columns_.empty()) columns_.resize(values.size());
+  if (values.size() != columns_.size()) {
     throw std::invalid_argument("trends: a value per stat");
   }
-  if (startsSession || times.empty()) sessionStarts.push_back(times.size());
-  times.push_back(time);
+  if (startsSession || times_.empty()) sessionStarts_.push_back(times_.size());
+  times_.push_back(time.value_or(kNoTime));
   for (std::size_t i = 0; i < values.size(); ++i) {
-    columns[i].push_back(values[i]);
+    columns_[i].push_back(values[i]);
   }
+}
+
+std::optional<LocalTime> TrendInput::time(std::size_t match) const {
+  const LocalTime time = times_.at(match);
+  if (time == kNoTime) return std::nullopt;
+  return time;
 }
 
 double trendMean(const StatTrend& trend) {
@@ -244,7 +297,8 @@ std::optional<std::vector<StatTrend>> computeTrends(
   std::vector<StatTrend> trends;
   std::size_t tested = 0;
   for (std::size_t i = 0; i < stats.size(); ++i) {
-    const Series series(input.columns[i], stats[i].kind);
+    const std::vector<std::int32_t> values = input.columns()[i].widened();
+    const Series series(values, stats[i].kind);
     trends.push_back(
         {stats[i].key, blocksOf(input, series), testOf(input, series)});
     if (trends.back().test) ++tested;

@@ -6,9 +6,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "read/log_time.h"
@@ -48,22 +50,48 @@ inline constexpr std::array<TrendStat, kTrendStatCount> kTrendStats =
 // values, so each fits.
 std::array<std::int32_t, kTrendStatCount> trendValues(const Match& match);
 
-// A view's matches in the order played: each one's time (none when its row
-// has none), where its sessions start, and a column of values per stat.
-// 32-bit columns keep a long history small: 32 bytes a match for 8 stats,
-// and 16 for its time.
-struct TrendInput {
-  std::vector<std::optional<LocalTime>> times;
-  // The index of each session's first match, ascending; matches before the
-  // first one given form a session of their own.
-  std::vector<std::size_t> sessionStarts;
-  // One per stat, in the order of the stat list, a value per match.
-  std::vector<std::vector<std::int32_t>> columns;
+// One stat's values over a view's matches, each kept in as few bytes as the
+// widest value so far needs: most stats are a handful a match (a byte each),
+// the score a few hundred (two). In a deque's blocks rather than one growing
+// array, so that a long history's columns hold what they hold and no more.
+class TrendColumn {
+ public:
+  void push_back(std::int32_t value);
+  std::size_t size() const;
+  std::int32_t operator[](std::size_t match) const;
+  // Every value at 32 bits, for the arithmetic: one column at a time.
+  std::vector<std::int32_t> widened() const;
 
-  // Appends a match with its stats' values in the stat list's order.
+ private:
+  std::variant<std::deque<std::int8_t>, std::deque<std::int16_t>,
+               std::deque<std::int32_t>>
+      values_;
+};
+
+// A view's matches in the order played: each one's time (none when its row
+// has none), where its sessions start, and a column of values per stat. Kept
+// for every match of a long history until the end of the pass: 8 bytes for
+// its time and one or two a stat.
+class TrendInput {
+ public:
+  // Appends a match with its stats' values in the stat list's order; a match
+  // has a value for each stat the first one had (std::invalid_argument).
   void add(std::optional<LocalTime> time, bool startsSession,
            std::span<const std::int32_t> values);
-  std::size_t matches() const { return times.size(); }
+  std::size_t matches() const { return times_.size(); }
+  std::optional<LocalTime> time(std::size_t match) const;
+  // The index of each session's first match, ascending; matches before the
+  // first one given form a session of their own.
+  const std::vector<std::size_t>& sessionStarts() const {
+    return sessionStarts_;
+  }
+  // One per stat, in the order of the stat list, a value per match.
+  const std::vector<TrendColumn>& columns() const { return columns_; }
+
+ private:
+  std::deque<LocalTime> times_;  // kNoTime for a match without one
+  std::vector<std::size_t> sessionStarts_;
+  std::vector<TrendColumn> columns_;
 };
 
 // Matches' mean with its 95% interval.
@@ -110,8 +138,8 @@ struct StatTrend {
 double trendMean(const StatTrend& trend);
 
 // Each stat's trend in the list's order; none for a view of fewer than
-// kTrendMinMatches matches. The input must hold a column per stat listed and
-// a value per match in each (std::invalid_argument if not). The trends name
+// kTrendMinMatches matches. The input must hold a column per stat listed
+// (std::invalid_argument if not). The trends name
 // their stats by the list's keys, which must outlive them.
 std::optional<std::vector<StatTrend>> computeTrends(
     const TrendInput& input, std::span<const TrendStat> stats);
