@@ -172,13 +172,12 @@ TEST(ChartColumns, TitlesCannotEndTheScriptElement) {
   EXPECT_EQ(Json::parse(text)["playlists"][0]["title"], title);
 }
 
-// A career of 40,000 matches fits the page's budget of 2 MB, chart and
-// all, in the written page and the served /chart.json alike.
-TEST(ChartColumns, FortyThousandMatchesStayUnderTwoMegabytes) {
+// A career of `matches` in three ranked playlists, sessions of eight.
+std::string longCareer(int matches) {
   std::string bytes = reporttest::kHeader;
   const char* playlists[] = {"Ranked Doubles,11", "Ranked Standard,13",
                              "Ranked Duel,10"};
-  for (int i = 0; i < 40000; ++i) {
+  for (int i = 0; i < matches; ++i) {
     const int minute = i * 9 + i / 8 * 1200;
     char time[32];
     std::snprintf(time, sizeof time, "20%02d-%02d-%02d %02d:%02d:%02d",
@@ -189,8 +188,14 @@ TEST(ChartColumns, FortyThousandMatchesStayUnderTwoMegabytes) {
              playlists[i % 3] + ",1,0,100,1," + time + "," +
              std::to_string(i % 2) + "\r\n";
   }
+  return bytes;
+}
+
+// A career of 40,000 matches fits the page's budget of 2 MB, chart and
+// all, in the written page and the served /chart.json alike.
+TEST(ChartColumns, FortyThousandMatchesStayUnderTwoMegabytes) {
   testsupport::TempWorkdir dir;
-  const reporttest::Read read = reporttest::readLogs({bytes});
+  const reporttest::Read read = reporttest::readLogs({longCareer(40000)});
   ASSERT_EQ(read.report.summary.overall.matches, 40000u);
   // Long after its last match: the page as a player opens it the next day.
   const std::string page = reportHtml(
@@ -201,6 +206,27 @@ TEST(ChartColumns, FortyThousandMatchesStayUnderTwoMegabytes) {
   appendChart(chart, read.report, JsonText::kInScript);
   EXPECT_NE(page.find(chart), std::string::npos);
   EXPECT_LE(chartsJson({read.report}).size(), 2u * 1000 * 1000);
+}
+
+// A page written to a file is handed on in pieces as its chart is made,
+// and the pieces make the page the served page holds whole.
+TEST(ChartColumns, APageHandedOnInPiecesIsThePageWhole) {
+  testsupport::TempWorkdir dir;
+  const reporttest::Read read = reporttest::readLogs({longCareer(90000)});
+  const LocalTime now = *read.report.summary.lastTime;
+  const std::string whole =
+      reportHtml({read.report}, now, std::chrono::minutes{60});
+  std::string pieces;
+  std::size_t handed = 0;
+  const std::string rest = reportHtml(
+      {read.report}, now, std::chrono::minutes{60}, {}, [&](std::string& text) {
+        pieces += text;
+        text.clear();
+        ++handed;
+      });
+  EXPECT_GE(handed, 1u);
+  EXPECT_LT(rest.size(), whole.size() / 2);
+  EXPECT_EQ(pieces + rest, whole);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -86,10 +87,20 @@ int serve(const Arguments& args, std::ostream& out, std::ostream& err) {
   return exitStatus(result);
 }
 
-void writeFile(const std::string& name, const std::string& bytes,
+// `make` gives the file's text, or hands it in pieces to the spill it is
+// given and gives the rest.
+void writeFile(const std::string& name,
+               const std::function<std::string(const TextSpill&)>& make,
                const char* option) {
   std::ofstream file(pathFromText(name), std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  const auto write = [&file](const std::string& text) {
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+  };
+  const TextSpill spill = [&write](std::string& text) {
+    write(text);
+    text.clear();
+  };
+  write(make(spill));
   file.close();
   if (!file) {
     throw UsageError(std::string(option) + ": cannot write \"" + name + "\"");
@@ -116,11 +127,18 @@ void printText(const std::vector<PlayerReport>& reports, const Arguments& args,
 void writeOutputs(const std::vector<PlayerReport>& reports,
                   const Arguments& args, std::ostream& out) {
   if (!args.chart.empty()) {
-    writeFile(args.chart, playersChartSvg(reports), "--chart");
+    writeFile(
+        args.chart, [&](const TextSpill&) { return playersChartSvg(reports); },
+        "--chart");
   }
   const LocalTime now = localNow();
   if (!args.html.empty()) {
-    writeFile(args.html, reportHtml(reports, now, args.read.gap), "--html");
+    writeFile(
+        args.html,
+        [&](const TextSpill& spill) {
+          return reportHtml(reports, now, args.read.gap, {}, spill);
+        },
+        "--html");
   }
   if (args.json) {
     out << jsonText(playersJson(reports, args.read.gap, args.sessions, now));

@@ -147,8 +147,8 @@ void SummaryBuilder::add(const Match& match) {
   if (keepRatings_ && match.rating != kNoRating) {
     summary_.ratings.push_back(
         {static_cast<std::uint32_t>(added_), match.rating, match.playlistId,
-         static_cast<std::uint32_t>(summary.figures.matches - 1), match.time,
-         match.win});
+         static_cast<std::uint32_t>(summary.figures.matches - 1),
+         match.time.value_or(LocalTime{}), match.time.has_value(), match.win});
   }
   ++added_;
 }

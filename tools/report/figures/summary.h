@@ -110,7 +110,10 @@ struct RatingPoint {
   // The number of matches before it in its own playlist: where a view of
   // that playlist alone draws it.
   std::uint32_t ownNumber;
-  std::optional<LocalTime> time;  // none: its row has no readable time
+  // Its row's time when `timed`. A time and a flag rather than an optional:
+  // a point is then 32 bytes, not 40, and a long career has a million.
+  LocalTime time{};
+  bool timed = false;
   bool win = false;
 };
 

@@ -20,7 +20,8 @@ using Json = nlohmann::json;
 // same as that dump's.
 class JsonWriter {
  public:
-  JsonWriter(std::string& out, JsonText text) : out_(out), text_(text) {}
+  JsonWriter(std::string& out, JsonText text, const TextSpill& spill = {})
+      : out_(out), text_(text), spill_(spill) {}
 
   void open(char bracket) {
     separate();
@@ -43,17 +44,20 @@ class JsonWriter {
     const std::string text = value.dump();
     if (text_ == JsonText::kFile) {
       out_ += text;
-      return;
-    }
-    // '<' can only be inside a JSON string, where \u003c means the same: no
-    // title can end the <script> element or open a comment in it.
-    for (const char c : text) {
-      if (c == '<') {
-        out_ += "\\u003c";
-      } else {
-        out_ += c;
+    } else {
+      // '<' can only be inside a JSON string, where \u003c means the same:
+      // no title can end the <script> element or open a comment in it.
+      for (const char c : text) {
+        if (c == '<') {
+          out_ += "\\u003c";
+        } else {
+          out_ += c;
+        }
       }
     }
+    // Handed on in pieces of a MiB or more: few writes, little held.
+    constexpr std::size_t kSpillBytes = std::size_t{1} << 20;
+    if (spill_ && out_.size() >= kSpillBytes) spill_(out_);
   }
   void field(std::string_view name, const Json& v) {
     key(name);
@@ -68,6 +72,7 @@ class JsonWriter {
 
   std::string& out_;
   JsonText text_;
+  const TextSpill& spill_;
   bool first_ = true;
 };
 
@@ -130,8 +135,8 @@ void writePlaylist(JsonWriter& json, const Summary& summary,
   json.field("time",
              column(summary, id, points,
                     [step = Steps{}](const RatingPoint& p) mutable -> Json {
-                      if (!p.time) return nullptr;
-                      return step(p.time->time_since_epoch().count());
+                      if (!p.timed) return nullptr;
+                      return step(p.time.time_since_epoch().count());
                     }));
   json.field("title", line.playlist->name);
   std::string won;
@@ -175,13 +180,15 @@ void writeChart(JsonWriter& json, const Summary& summary,
 }  // namespace
 
 void appendChart(std::string& out, const Summary& summary,
-                 const std::vector<PlaylistView>& views, JsonText text) {
-  JsonWriter json(out, text);
+                 const std::vector<PlaylistView>& views, JsonText text,
+                 const TextSpill& spill) {
+  JsonWriter json(out, text, spill);
   writeChart(json, summary, views);
 }
 
-void appendChart(std::string& out, const PlayerReport& player, JsonText text) {
-  appendChart(out, player.summary, player.views, text);
+void appendChart(std::string& out, const PlayerReport& player, JsonText text,
+                 const TextSpill& spill) {
+  appendChart(out, player.summary, player.views, text, spill);
 }
 
 std::string chartKey(const PlayerReport& player) {

@@ -4,6 +4,7 @@
 // stays small enough for the page and for the served page's /chart.json.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,10 +34,16 @@ namespace vantrelo::report {
 // Appended to `out` as JSON text, for a file (or a response) or to sit
 // inside a <script> element, where every '<' is escaped so that no title can
 // end the element or open a comment in it.
+//
+// `spill`, when given, is handed `out` whenever a column has made it long,
+// and leaves it empty: a page written to a file need not be held whole.
 enum class JsonText { kFile, kInScript };
+using TextSpill = std::function<void(std::string&)>;
 void appendChart(std::string& out, const Summary& summary,
-                 const std::vector<PlaylistView>& views, JsonText text);
-void appendChart(std::string& out, const PlayerReport& player, JsonText text);
+                 const std::vector<PlaylistView>& views, JsonText text,
+                 const TextSpill& spill = {});
+void appendChart(std::string& out, const PlayerReport& player, JsonText text,
+                 const TextSpill& spill = {});
 
 // Whose chart it is, the same from read to read however the players are
 // ordered: the player's Steam ID, or the name of their one log when its

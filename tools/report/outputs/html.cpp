@@ -183,8 +183,11 @@ void appendViewBody(std::string& out, const Summary& summary,
 }
 
 // The whole history's chart, with every point the page draws.
-ViewParts allPlaylistsParts(const PlayerReport& player, std::string trends) {
-  return {[&player](std::string& out) { appendRatingChartFigure(out, player); },
+ViewParts allPlaylistsParts(const PlayerReport& player, std::string trends,
+                            const TextSpill& spill) {
+  return {[&player, &spill](std::string& out) {
+            appendRatingChartFigure(out, player, spill);
+          },
           std::move(trends)};
 }
 
@@ -253,15 +256,16 @@ std::string overlayField(const PlayerReport& player, std::int32_t playlistId,
 // Every view of a player with more than one playlist, one panel each.
 void appendViewPanels(std::string& out, const PlayerReport& player,
                       std::size_t place, LocalTime now,
-                      std::chrono::minutes gap, const std::string& overlay) {
+                      std::chrono::minutes gap, const std::string& overlay,
+                      const TextSpill& spill) {
   out += viewSwitch(player, place);
   for (std::size_t i = 0; i <= player.views.size(); ++i) {
     const bool all = i == 0;
     const Summary& summary = summaryOf(player, i);
     const std::string view = viewName(player, i);
     const ViewParts parts =
-        all ? allPlaylistsParts(player,
-                                allTrendsSection(summary, chartKey(player)))
+        all ? allPlaylistsParts(
+                  player, allTrendsSection(summary, chartKey(player)), spill)
             : ViewParts{[figure = viewChartFigure(player, player.views[i - 1])](
                             std::string& page) { page += figure; },
                         playlistTrends(summary)};
@@ -278,7 +282,8 @@ void appendViewPanels(std::string& out, const PlayerReport& player,
 
 void appendPlayerSection(std::string& out, const PlayerReport& player,
                          std::size_t place, LocalTime now,
-                         std::chrono::minutes gap, const std::string& overlay) {
+                         std::chrono::minutes gap, const std::string& overlay,
+                         const TextSpill& spill) {
   const Summary& summary = player.summary;
   const bool viewed = player.views.size() > 1;
   out += "<section class=\"player\"";
@@ -299,11 +304,11 @@ void appendPlayerSection(std::string& out, const PlayerReport& player,
     return;
   }
   if (viewed) {
-    appendViewPanels(out, player, place, now, gap, overlay);
+    appendViewPanels(out, player, place, now, gap, overlay, spill);
   } else {
     appendViewBody(out, summary,
-                   allPlaylistsParts(player, playlistTrends(summary)), now, gap,
-                   false);
+                   allPlaylistsParts(player, playlistTrends(summary), spill),
+                   now, gap, false);
   }
   out += "</section>\n";
 }
@@ -311,8 +316,8 @@ void appendPlayerSection(std::string& out, const PlayerReport& player,
 }  // namespace
 
 std::string reportHtml(const std::vector<PlayerReport>& players, LocalTime now,
-                       std::chrono::minutes gap,
-                       const PageAdditions& additions) {
+                       std::chrono::minutes gap, const PageAdditions& additions,
+                       const TextSpill& spill) {
   std::string page =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, "
@@ -324,7 +329,8 @@ std::string reportHtml(const std::vector<PlayerReport>& players, LocalTime now,
     page += "<p class=\"record\" data-field=\"record\">No matches yet.</p>\n";
   }
   for (std::size_t i = 0; i < players.size(); ++i) {
-    appendPlayerSection(page, players[i], i, now, gap, additions.overlay);
+    appendPlayerSection(page, players[i], i, now, gap, additions.overlay,
+                        spill);
   }
   page += "</main>\n" + viewsScript() + ratingChartScripts() + additions.body +
           "</body>\n</html>\n";

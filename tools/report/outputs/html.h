@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "figures/collect.h"
+#include "outputs/chart_data.h"
 #include "read/log_time.h"
 
 namespace vantrelo::report {
@@ -27,8 +28,11 @@ struct PageAdditions {
 // the first log): "No matches yet."
 // A player whose latest session is current at `now` (by `gap`) gets the
 // line on what their history says of the next match, when it says anything.
+// With `spill`, the page's text is handed to it in pieces as it is made and
+// what is returned is the rest: a page written to a file is never held whole.
 std::string reportHtml(const std::vector<PlayerReport>& players, LocalTime now,
                        std::chrono::minutes gap,
-                       const PageAdditions& additions = {});
+                       const PageAdditions& additions = {},
+                       const TextSpill& spill = {});
 
 }  // namespace vantrelo::report

@@ -22,7 +22,8 @@ std::string comment(std::string_view text) {
 
 }  // namespace
 
-void appendRatingChartFigure(std::string& page, const PlayerReport& player) {
+void appendRatingChartFigure(std::string& page, const PlayerReport& player,
+                             const TextSpill& spill) {
   page += "<h3>Rating by match</h3>\n<figure class=\"chart\"" +
           attr("data-chart", chartKey(player)) + ">\n";
   if (chartLines(player.summary).empty() || player.summary.ratings.empty()) {
@@ -34,7 +35,7 @@ void appendRatingChartFigure(std::string& page, const PlayerReport& player) {
         "shows.</p></noscript>\n";
   }
   page += "<script type=\"application/json\" class=\"chart-data\">";
-  appendChart(page, player, JsonText::kInScript);
+  appendChart(page, player, JsonText::kInScript, spill);
   page += "</script>\n<p class=\"readout\"></p>\n</figure>\n";
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "figures/collect.h"
+#include "outputs/chart_data.h"
 
 namespace vantrelo::report {
 
@@ -13,8 +14,9 @@ namespace vantrelo::report {
 // points in a JSON <script>, a note for a browser without scripting, and
 // the place of the readout of the match pointed at. The key is the
 // player's (chartKey), which /chart.json has too. Appended to the page, as
-// a long career's points are most of it.
-void appendRatingChartFigure(std::string& page, const PlayerReport& player);
+// a long career's points are most of it; `spill` as appendChart takes it.
+void appendRatingChartFigure(std::string& page, const PlayerReport& player,
+                             const TextSpill& spill = {});
 
 // A playlist's view's chart: <figure class="chart" data-chart="key"
 // data-view="id">, with no points of its own: the script draws the
