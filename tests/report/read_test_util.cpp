@@ -1,6 +1,7 @@
 // Helpers for the tests that read small logs; see read_test_util.h.
 #include "read_test_util.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "support.h"
@@ -28,10 +29,13 @@ Summary summaryOf(const std::string& rows, minutes gap) {
 }
 
 std::vector<int> ratings(const Read& read) {
-  std::vector<int> out;
-  for (const RatingPoint& point : read.report.summary.ratings) {
-    out.push_back(point.rating);
+  std::vector<RatingPoint> points;
+  for (const auto& [id, each] : read.report.summary.ratings) {
+    points.insert(points.end(), each.begin(), each.end());
   }
+  std::ranges::sort(points, {}, &RatingPoint::number);
+  std::vector<int> out;
+  for (const RatingPoint& point : points) out.push_back(point.rating);
   return out;
 }
 

@@ -51,7 +51,8 @@ void SummaryBuilder::closeSession() {
   for (const RatingChange& change : session_.ratings) {
     playlists_[change.playlistId].inSession.reset();
   }
-  summary_.sessionStarts.push_back(session_.firstMatch);
+  summary_.sessionStarts.push_back(
+      static_cast<std::uint32_t>(session_.firstMatch));
   summary_.sessions.push_back(std::move(session_));
   if (sessions_ == Sessions::kLatest &&
       summary_.sessions.size() > kLatestSessions) {
@@ -145,10 +146,10 @@ void SummaryBuilder::add(const Match& match) {
   addToSession(match, playlist);
   if (trends_ == Trends::kComputed) addToTrend(match, playlist);
   if (keepRatings_ && match.rating != kNoRating) {
-    summary_.ratings.push_back(
-        {static_cast<std::uint32_t>(added_), match.rating, match.playlistId,
-         static_cast<std::uint32_t>(summary.figures.matches - 1),
-         match.time.value_or(LocalTime{}), match.time.has_value(), match.win});
+    summary_.ratings[match.playlistId].push_back(
+        {match.time.value_or(LocalTime{}), static_cast<std::uint32_t>(added_),
+         static_cast<std::uint32_t>(summary.figures.matches - 1), match.rating,
+         match.time.has_value(), match.win});
   }
   ++added_;
 }

@@ -102,17 +102,16 @@ struct Session {
 };
 
 // A rating read after a match, with the number of matches before it, and
-// what a reader of the chart asks about that match.
+// what a reader of the chart asks about that match. It names no playlist
+// (its playlist's points are kept together) and its time comes with a flag
+// rather than as an optional: 24 bytes, and a long career has a million.
 struct RatingPoint {
-  std::uint32_t number;
-  std::int32_t rating;
-  std::int32_t playlistId;
+  LocalTime time{};  // its row's time, when `timed`
+  std::uint32_t number = 0;
   // The number of matches before it in its own playlist: where a view of
   // that playlist alone draws it.
-  std::uint32_t ownNumber;
-  // Its row's time when `timed`. A time and a flag rather than an optional:
-  // a point is then 32 bytes, not 40, and a long career has a million.
-  LocalTime time{};
+  std::uint32_t ownNumber = 0;
+  std::int32_t rating = 0;
   bool timed = false;
   bool win = false;
 };
@@ -138,11 +137,14 @@ struct Summary {
   // once.
   std::deque<Session> sessions;
   // Every session's first match (Session::firstMatch), oldest first, however
-  // many sessions are kept: their count, and where a chart marks them.
-  std::vector<std::uint64_t> sessionStarts;
-  // When asked for; a deque, for the same reason, and as a long career's
-  // points would otherwise be copied each time they outgrow their place.
-  std::deque<RatingPoint> ratings;
+  // many sessions are kept: their count, and where a chart marks them. A
+  // deque of 32-bit numbers, as each view of a long history has a hundred
+  // thousand.
+  std::deque<std::uint32_t> sessionStarts;
+  // When asked for: each playlist's points in the order counted, by
+  // playlist id; deques, as a long career's points would otherwise be copied
+  // each time they outgrow their place.
+  std::map<std::int32_t, std::deque<RatingPoint>> ratings;
   Insights insights;
   // Each playlist with kTrendMinMatches kept matches or more, in the
   // playlists' order.

@@ -108,7 +108,7 @@ double deviation(std::span<const std::int32_t> x, double mean) {
 // The spread of the sessions' sums about what the mean would make them, per
 // match: where a session's matches move together (a good or bad evening),
 // it exceeds the spread of single matches, and a change must exceed it too.
-double sessionDeviation(std::span<const std::size_t> starts,
+double sessionDeviation(std::span<const std::uint32_t> starts,
                         std::span<const std::int32_t> x, double mean) {
   double squares = 0;
   std::size_t begin = 0;
@@ -267,7 +267,9 @@ void TrendInput::add(std::optional<LocalTime> time, bool startsSession,
   if (values.size() != columns_.size()) {
     throw std::invalid_argument("trends: a value per stat");
   }
-  if (startsSession || times_.empty()) sessionStarts_.push_back(times_.size());
+  if (startsSession || times_.empty()) {
+    sessionStarts_.push_back(static_cast<std::uint32_t>(times_.size()));
+  }
   times_.push_back(time.value_or(kNoTime));
   for (std::size_t i = 0; i < values.size(); ++i) {
     columns_[i].push_back(values[i]);

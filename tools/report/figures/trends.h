@@ -82,7 +82,7 @@ class TrendInput {
   std::optional<LocalTime> time(std::size_t match) const;
   // The index of each session's first match, ascending; matches before the
   // first one given form a session of their own.
-  const std::vector<std::size_t>& sessionStarts() const {
+  const std::vector<std::uint32_t>& sessionStarts() const {
     return sessionStarts_;
   }
   // One per stat, in the order of the stat list, a value per match.
@@ -90,7 +90,7 @@ class TrendInput {
 
  private:
   std::deque<LocalTime> times_;  // kNoTime for a match without one
-  std::vector<std::size_t> sessionStarts_;
+  std::vector<std::uint32_t> sessionStarts_;
   std::vector<TrendColumn> columns_;
 };
 

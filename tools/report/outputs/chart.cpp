@@ -71,10 +71,12 @@ std::vector<Series> seriesOf(const Summary& summary) {
                       *line.playlist->figures.rating,
                       {}});
   }
-  for (const RatingPoint& point : summary.ratings) {
-    const auto found = index.find(point.playlistId);
+  for (const auto& [id, points] : summary.ratings) {
+    const auto found = index.find(id);
     if (found == index.end()) continue;
-    series[found->second].points.push_back({point.number, point.rating});
+    for (const RatingPoint& point : points) {
+      series[found->second].points.push_back({point.number, point.rating});
+    }
   }
   std::erase_if(series, [](const Series& s) { return s.points.empty(); });
   return series;

@@ -2,6 +2,7 @@
 // written out a column at a time.
 #include "outputs/chart_data.h"
 
+#include <deque>
 #include <nlohmann/json.hpp>
 #include <string_view>
 
@@ -78,15 +79,13 @@ class JsonWriter {
 
 // One field of a playlist's points, in the order counted: `of` gives each
 // point's value, and may keep what it needs from the point before.
+using Points = std::deque<RatingPoint>;
 template <typename Of>
-Json column(const Summary& summary, std::int32_t id, std::size_t points,
-            Of of) {
+Json column(const Points& points, Of of) {
   Json out = Json::array();
   auto& values = out.get_ref<Json::array_t&>();
-  values.reserve(points);
-  for (const RatingPoint& point : summary.ratings) {
-    if (point.playlistId == id) values.push_back(of(point));
-  }
+  values.reserve(points.size());
+  for (const RatingPoint& point : points) values.push_back(of(point));
   return out;
 }
 
@@ -103,47 +102,43 @@ struct Steps {
 Json sessionSteps(const Summary& summary) {
   Json steps = Json::array();
   Steps step;
-  for (const std::uint64_t first : summary.sessionStarts) {
-    steps.push_back(step(static_cast<std::int64_t>(first)));
+  for (const std::uint32_t first : summary.sessionStarts) {
+    steps.push_back(step(first));
   }
   return steps;
 }
 
-void writePlaylist(JsonWriter& json, const Summary& summary,
-                   const ChartLine& line, std::size_t points,
-                   const Summary* view) {
-  const std::int32_t id = line.playlist->id;
+void writePlaylist(JsonWriter& json, const ChartLine& line,
+                   const Points& points, const Summary* view) {
   json.open('{');
   json.field("colour", line.colour);
   json.field("dashed", line.dashed);
-  json.field("id", id);
-  json.field("match", column(summary, id, points,
-                             [step = Steps{}](const RatingPoint& p) mutable {
-                               return step(p.number);
-                             }));
+  json.field("id", line.playlist->id);
+  json.field("match",
+             column(points, [step = Steps{}](const RatingPoint& p) mutable {
+               return step(p.number);
+             }));
   if (view) {
     // Its own match numbers and session starts, as its view counts them:
     // what its view's chart is drawn against.
-    json.field("own", column(summary, id, points,
-                             [step = Steps{}](const RatingPoint& p) mutable {
-                               return step(p.ownNumber);
-                             }));
+    json.field("own",
+               column(points, [step = Steps{}](const RatingPoint& p) mutable {
+                 return step(p.ownNumber);
+               }));
     json.field("ownSessions", sessionSteps(*view));
   }
-  json.field("rating", column(summary, id, points,
-                              [](const RatingPoint& p) { return p.rating; }));
-  json.field("time",
-             column(summary, id, points,
-                    [step = Steps{}](const RatingPoint& p) mutable -> Json {
-                      if (!p.timed) return nullptr;
-                      return step(p.time.time_since_epoch().count());
-                    }));
+  json.field("rating",
+             column(points, [](const RatingPoint& p) { return p.rating; }));
+  json.field(
+      "time",
+      column(points, [step = Steps{}](const RatingPoint& p) mutable -> Json {
+        if (!p.timed) return nullptr;
+        return step(p.time.time_since_epoch().count());
+      }));
   json.field("title", line.playlist->name);
   std::string won;
-  won.reserve(points);
-  for (const RatingPoint& point : summary.ratings) {
-    if (point.playlistId == id) won += point.win ? 'W' : 'L';
-  }
+  won.reserve(points.size());
+  for (const RatingPoint& point : points) won += point.win ? 'W' : 'L';
   json.field("won", won);
   json.close('}');
 }
@@ -164,13 +159,9 @@ void writeChart(JsonWriter& json, const Summary& summary,
   json.key("playlists");
   json.open('[');
   for (const ChartLine& line : chartLines(summary)) {
-    std::size_t points = 0;
-    for (const RatingPoint& point : summary.ratings) {
-      if (point.playlistId == line.playlist->id) ++points;
-    }
-    if (points == 0) continue;
-    writePlaylist(json, summary, line, points,
-                  viewOf(views, line.playlist->id));
+    const auto points = summary.ratings.find(line.playlist->id);
+    if (points == summary.ratings.end() || points->second.empty()) continue;
+    writePlaylist(json, line, points->second, viewOf(views, line.playlist->id));
   }
   json.close(']');
   json.field("sessions", sessionSteps(summary));
