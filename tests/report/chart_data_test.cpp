@@ -227,6 +227,18 @@ TEST(ChartColumns, APageHandedOnInPiecesIsThePageWhole) {
   EXPECT_GE(handed, 1u);
   EXPECT_LT(rest.size(), whole.size() / 2);
   EXPECT_EQ(pieces + rest, whole);
+  // Its columns of 30,000 points are written in pieces too, and read back
+  // as the one array each.
+  std::string chart;
+  appendChart(chart, read.report, JsonText::kFile);
+  const Json parsed = Json::parse(chart);
+  EXPECT_EQ(parsed.dump(), chart);
+  ASSERT_EQ(parsed["playlists"].size(), 3u);
+  for (const Json& playlist : parsed["playlists"]) {
+    EXPECT_EQ(playlist["match"].size(), 30000u);
+    EXPECT_EQ(playlist["rating"].size(), 30000u);
+    EXPECT_EQ(playlist["won"].get<std::string>().size(), 30000u);
+  }
 }
 
 }  // namespace

@@ -42,9 +42,25 @@ class JsonWriter {
   }
   void value(const Json& value) {
     separate();
-    const std::string text = value.dump();
+    append(value.dump());
+  }
+  // The elements of `array` in the open array, as if each were given to
+  // value(): a long column is built and dumped a piece at a time.
+  void elements(const Json& array) {
+    if (array.empty()) return;
+    separate();
+    const std::string text = array.dump();
+    append(std::string_view(text).substr(1, text.size() - 2));
+  }
+  void field(std::string_view name, const Json& v) {
+    key(name);
+    value(v);
+  }
+
+ private:
+  void append(std::string_view text) {
     if (text_ == JsonText::kFile) {
-      out_ += text;
+      out_.append(text);
     } else {
       // '<' can only be inside a JSON string, where \u003c means the same:
       // no title can end the <script> element or open a comment in it.
@@ -60,12 +76,6 @@ class JsonWriter {
     constexpr std::size_t kSpillBytes = std::size_t{1} << 20;
     if (spill_ && out_.size() >= kSpillBytes) spill_(out_);
   }
-  void field(std::string_view name, const Json& v) {
-    key(name);
-    value(v);
-  }
-
- private:
   void separate() {
     if (!first_) out_ += ',';
     first_ = false;
@@ -79,15 +89,32 @@ class JsonWriter {
 
 // One field of a playlist's points, in the order counted: `of` gives each
 // point's value, and may keep what it needs from the point before.
-using Points = std::deque<RatingPoint>;
-template <typename Of>
-Json column(const Points& points, Of of) {
-  Json out = Json::array();
-  auto& values = out.get_ref<Json::array_t&>();
-  values.reserve(points.size());
-  for (const RatingPoint& point : points) values.push_back(of(point));
-  return out;
+// A column of the chart (a field of a playlist's points, or where sessions
+// start), in order, as the open object's `name`: `of` gives each item's
+// value, and may keep what it needs from the item before. Built as values a
+// piece at a time, as a value takes sixteen bytes and a long career's
+// playlist has half a million points.
+template <typename Items, typename Of>
+void writeColumn(JsonWriter& json, std::string_view name, const Items& items,
+                 Of of) {
+  constexpr std::size_t kPiece = 16384;
+  json.key(name);
+  json.open('[');
+  Json piece = Json::array();
+  auto& values = piece.get_ref<Json::array_t&>();
+  values.reserve(std::min(kPiece, items.size()));
+  for (const auto& item : items) {
+    values.push_back(of(item));
+    if (values.size() == kPiece) {
+      json.elements(piece);
+      values.clear();
+    }
+  }
+  json.elements(piece);
+  json.close(']');
 }
+
+using Points = std::deque<RatingPoint>;
 
 // Each value as the step from the one before.
 struct Steps {
@@ -99,13 +126,12 @@ struct Steps {
   }
 };
 
-Json sessionSteps(const Summary& summary) {
-  Json steps = Json::array();
-  Steps step;
-  for (const std::uint32_t first : summary.sessionStarts) {
-    steps.push_back(step(first));
-  }
-  return steps;
+// Where each session starts, as steps.
+void writeSessions(JsonWriter& json, std::string_view name,
+                   const Summary& summary) {
+  writeColumn(
+      json, name, summary.sessionStarts,
+      [step = Steps{}](std::uint32_t first) mutable { return step(first); });
 }
 
 void writePlaylist(JsonWriter& json, const ChartLine& line,
@@ -114,27 +140,26 @@ void writePlaylist(JsonWriter& json, const ChartLine& line,
   json.field("colour", line.colour);
   json.field("dashed", line.dashed);
   json.field("id", line.playlist->id);
-  json.field("match",
-             column(points, [step = Steps{}](const RatingPoint& p) mutable {
-               return step(p.number);
-             }));
+  writeColumn(json, "match", points,
+              [step = Steps{}](const RatingPoint& p) mutable {
+                return step(p.number);
+              });
   if (view) {
     // Its own match numbers and session starts, as its view counts them:
     // what its view's chart is drawn against.
-    json.field("own",
-               column(points, [step = Steps{}](const RatingPoint& p) mutable {
-                 return step(p.ownNumber);
-               }));
-    json.field("ownSessions", sessionSteps(*view));
+    writeColumn(json, "own", points,
+                [step = Steps{}](const RatingPoint& p) mutable {
+                  return step(p.ownNumber);
+                });
+    writeSessions(json, "ownSessions", *view);
   }
-  json.field("rating",
-             column(points, [](const RatingPoint& p) { return p.rating; }));
-  json.field(
-      "time",
-      column(points, [step = Steps{}](const RatingPoint& p) mutable -> Json {
-        if (!p.timed) return nullptr;
-        return step(p.time.time_since_epoch().count());
-      }));
+  writeColumn(json, "rating", points,
+              [](const RatingPoint& p) { return p.rating; });
+  writeColumn(json, "time", points,
+              [step = Steps{}](const RatingPoint& p) mutable -> Json {
+                if (!p.timed) return nullptr;
+                return step(p.time.time_since_epoch().count());
+              });
   json.field("title", line.playlist->name);
   std::string won;
   won.reserve(points.size());
@@ -164,7 +189,7 @@ void writeChart(JsonWriter& json, const Summary& summary,
     writePlaylist(json, line, points->second, viewOf(views, line.playlist->id));
   }
   json.close(']');
-  json.field("sessions", sessionSteps(summary));
+  writeSessions(json, "sessions", summary);
   json.close('}');
 }
 
