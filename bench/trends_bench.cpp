@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -126,14 +127,24 @@ BENCHMARK(BM_Trends)->Unit(benchmark::kMillisecond);
 // What the summary's pass will add to keep a view's columns.
 void BM_FillColumns(benchmark::State& state) {
   const report::TrendInput& source = history();
-  std::vector<std::int32_t> values(source.columns().size());
+  // The matches' values and times as the pass has them, read out of the
+  // source before the clock starts.
+  std::vector<std::vector<std::int32_t>> columns;
+  for (const report::TrendColumn& column : source.columns()) {
+    columns.push_back(column.widened());
+  }
+  std::vector<std::optional<report::LocalTime>> times;
+  for (std::size_t i = 0; i < source.matches(); ++i) {
+    times.push_back(source.time(i));
+  }
+  std::vector<std::int32_t> values(columns.size());
   for (auto _ : state) {
     report::TrendInput input;
-    for (std::size_t i = 0; i < source.matches(); ++i) {
+    for (std::size_t i = 0; i < times.size(); ++i) {
       for (std::size_t s = 0; s < values.size(); ++s) {
-        values[s] = source.columns()[s][i];
+        values[s] = columns[s][i];
       }
-      input.add(source.time(i), false, values);
+      input.add(times[i], false, values);
     }
     benchmark::DoNotOptimize(input.columns().data());
   }

@@ -211,8 +211,8 @@ namespace {
 constexpr LocalTime kNoTime = LocalTime::min();
 
 template <typename Narrow, typename Wide>
-std::deque<Wide> widen(const std::deque<Narrow>& values) {
-  return std::deque<Wide>(values.begin(), values.end());
+std::vector<Wide> widen(const std::vector<Narrow>& values) {
+  return std::vector<Wide>(values.begin(), values.end());
 }
 
 template <typename Value>
@@ -223,24 +223,24 @@ bool fits(std::int32_t value) {
 
 }  // namespace
 
-void TrendColumn::push_back(std::int32_t value) {
+void TrendColumn::pushWider(std::int32_t value) {
   // Widened at most twice over a column's life, the first time a value
   // needs it.
-  if (auto* bytes = std::get_if<std::deque<std::int8_t>>(&values_)) {
+  if (auto* bytes = std::get_if<std::vector<std::int8_t>>(&values_)) {
     if (fits<std::int8_t>(value)) {
       bytes->push_back(static_cast<std::int8_t>(value));
       return;
     }
     values_ = widen<std::int8_t, std::int16_t>(*bytes);
   }
-  if (auto* pairs = std::get_if<std::deque<std::int16_t>>(&values_)) {
+  if (auto* pairs = std::get_if<std::vector<std::int16_t>>(&values_)) {
     if (fits<std::int16_t>(value)) {
       pairs->push_back(static_cast<std::int16_t>(value));
       return;
     }
     values_ = widen<std::int16_t, std::int32_t>(*pairs);
   }
-  std::get<std::deque<std::int32_t>>(values_).push_back(value);
+  std::get<std::vector<std::int32_t>>(values_).push_back(value);
 }
 
 std::size_t TrendColumn::size() const {

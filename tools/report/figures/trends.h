@@ -6,7 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -52,19 +52,30 @@ std::array<std::int32_t, kTrendStatCount> trendValues(const Match& match);
 
 // One stat's values over a view's matches, each kept in as few bytes as the
 // widest value so far needs: most stats are a handful a match (a byte each),
-// the score a few hundred (two). In a deque's blocks rather than one growing
-// array, so that a long history's columns hold what they hold and no more.
+// the score a few hundred (two).
 class TrendColumn {
  public:
-  void push_back(std::int32_t value);
+  // Inline for the common case, a value that fits a byte: the summary's
+  // pass adds eight a match.
+  void push_back(std::int32_t value) {
+    auto* bytes = std::get_if<std::vector<std::int8_t>>(&values_);
+    if (bytes && value >= std::numeric_limits<std::int8_t>::min() &&
+        value <= std::numeric_limits<std::int8_t>::max()) {
+      bytes->push_back(static_cast<std::int8_t>(value));
+    } else {
+      pushWider(value);
+    }
+  }
   std::size_t size() const;
   std::int32_t operator[](std::size_t match) const;
   // Every value at 32 bits, for the arithmetic: one column at a time.
   std::vector<std::int32_t> widened() const;
 
  private:
-  std::variant<std::deque<std::int8_t>, std::deque<std::int16_t>,
-               std::deque<std::int32_t>>
+  void pushWider(std::int32_t value);
+
+  std::variant<std::vector<std::int8_t>, std::vector<std::int16_t>,
+               std::vector<std::int32_t>>
       values_;
 };
 
@@ -89,7 +100,7 @@ class TrendInput {
   const std::vector<TrendColumn>& columns() const { return columns_; }
 
  private:
-  std::deque<LocalTime> times_;  // kNoTime for a match without one
+  std::vector<LocalTime> times_;  // kNoTime for a match without one
   std::vector<std::uint32_t> sessionStarts_;
   std::vector<TrendColumn> columns_;
 };
