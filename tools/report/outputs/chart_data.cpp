@@ -21,7 +21,8 @@ using Json = nlohmann::json;
 // same as that dump's.
 class JsonWriter {
  public:
-  JsonWriter(std::string& out, JsonText text, const TextSpill& spill = {})
+  // `spill`, when given, must outlive the writer.
+  JsonWriter(std::string& out, JsonText text, const TextSpill* spill = nullptr)
       : out_(out), text_(text), spill_(spill) {}
 
   void open(char bracket) {
@@ -74,7 +75,7 @@ class JsonWriter {
     }
     // Handed on in pieces of a MiB or more: few writes, little held.
     constexpr std::size_t kSpillBytes = std::size_t{1} << 20;
-    if (spill_ && out_.size() >= kSpillBytes) spill_(out_);
+    if (spill_ && *spill_ && out_.size() >= kSpillBytes) (*spill_)(out_);
   }
   void separate() {
     if (!first_) out_ += ',';
@@ -83,12 +84,10 @@ class JsonWriter {
 
   std::string& out_;
   JsonText text_;
-  const TextSpill& spill_;
+  const TextSpill* spill_;
   bool first_ = true;
 };
 
-// One field of a playlist's points, in the order counted: `of` gives each
-// point's value, and may keep what it needs from the point before.
 // A column of the chart (a field of a playlist's points, or where sessions
 // start), in order, as the open object's `name`: `of` gives each item's
 // value, and may keep what it needs from the item before. Built as values a
@@ -198,7 +197,7 @@ void writeChart(JsonWriter& json, const Summary& summary,
 void appendChart(std::string& out, const Summary& summary,
                  const std::vector<PlaylistView>& views, JsonText text,
                  const TextSpill& spill) {
-  JsonWriter json(out, text, spill);
+  JsonWriter json(out, text, &spill);
   writeChart(json, summary, views);
 }
 
