@@ -242,8 +242,21 @@ class StuckRemoval : public LogWriter {
   }
 };
 
-TEST_F(LogWriterTest, AMergedFileThatCannotGoIsNeverMergedTwice) {
-  write(kLog, kLogBytes);
+// How the log ended before the merge: whole, or cut before or within its
+// last line end, which the merge completes first. The merging file is named
+// after the log's size once completed, so a file the next game finds is
+// settled by the right bytes.
+struct LogEnd {
+  const char* name;
+  std::string log;  // before the first game's rows
+  friend void PrintTo(const LogEnd& c, std::ostream* os) { *os << c.name; }
+};
+
+class LogWriterStuckMerge : public LogWriterTest,
+                            public ::testing::WithParamInterface<LogEnd> {};
+
+TEST_P(LogWriterStuckMerge, AMergedFileThatCannotGoIsNeverMergedTwice) {
+  write(kLog, GetParam().log);
   write(kPending, kHeader + row(2));
   {
     StuckRemoval writer(stream);
@@ -265,6 +278,15 @@ TEST_F(LogWriterTest, AMergedFileThatCannotGoIsNeverMergedTwice) {
             (std::map<std::string, std::string>{
                 {kLog, kLogBytes + row(2) + row(3) + row(4) + row(5)}}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    LogEnds, LogWriterStuckMerge,
+    ::testing::Values(LogEnd{"Whole", kLogBytes},
+                      LogEnd{"CutBeforeItsLastLineEnd",
+                             kLogBytes.substr(0, kEnd - 2)},
+                      LogEnd{"CutBetweenItsLastCarriageReturnAndLineFeed",
+                             kLogBytes.substr(0, kEnd - 1)}),
+    [](const ::testing::TestParamInfo<LogEnd>& c) { return c.param.name; });
 
 // A merge whose log was deleted, emptied or made anew since holds rows that
 // log cannot have; it is renamed after that log's size before its rows go
