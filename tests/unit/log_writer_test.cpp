@@ -296,6 +296,7 @@ struct LostLog {
   const char* name;
   std::optional<std::string> log;  // nullopt: no log at all
   std::string settled;             // the log once the merge went in
+  std::size_t offset;              // where in it the merged rows begin
   friend void PrintTo(const LostLog& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -314,10 +315,9 @@ TEST_P(LogWriterMergeIntoALostLog, IsRenamedSoAStuckRemovalCannotDoubleIt) {
     writer.add(kSteamId, row(4));
     writer.flush();
   }
-  const std::size_t offset = c.log ? c.log->size() : 0;
   EXPECT_EQ(filesIn(kData), (std::map<std::string, std::string>{
                                 {kLog, c.settled + row(3) + row(4)},
-                                {merging(offset), kHeader + row(2)}}));
+                                {merging(c.offset), kHeader + row(2)}}));
   LogWriter next(stream);
   next.add(kSteamId, row(5));
   next.flush();
@@ -327,10 +327,18 @@ TEST_P(LogWriterMergeIntoALostLog, IsRenamedSoAStuckRemovalCannotDoubleIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Logs, LogWriterMergeIntoALostLog,
-    ::testing::Values(LostLog{"Deleted", std::nullopt, kHeader + row(2)},
-                      LostLog{"Emptied", "", kHeader + row(2)},
-                      LostLog{"MadeAnew", kHeader + row(7),
-                              kHeader + row(7) + row(2)}),
+    ::testing::Values(
+        LostLog{"Deleted", std::nullopt, kHeader + row(2), 0},
+        LostLog{"Emptied", "", kHeader + row(2), 0},
+        LostLog{"MadeAnew", kHeader + row(7), kHeader + row(7) + row(2),
+                (kHeader + row(7)).size()},
+        // Its last line end completed first: the rows begin after it.
+        LostLog{"MadeAnewWithoutItsLastLineEnd",
+                kHeader + row(7).substr(0, row(7).size() - 2),
+                kHeader + row(7) + row(2), (kHeader + row(7)).size()},
+        LostLog{"MadeAnewAndCutBetweenItsLastCarriageReturnAndLineFeed",
+                kHeader + row(7).substr(0, row(7).size() - 1),
+                kHeader + row(7) + row(2), (kHeader + row(7)).size()}),
     [](const ::testing::TestParamInfo<LostLog>& c) { return c.param.name; });
 
 TEST_F(LogWriterTest, AMergedFileThatCouldNotGoIsRemovedWithALaterRow) {
