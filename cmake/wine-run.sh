@@ -10,6 +10,9 @@
 # background services, both cut off from this program's output: whoever
 # runs the program reads that output to its end, and would otherwise wait
 # for them. A lock keeps two programs started at once from doing this twice.
+#
+# The program runs through wine-rerun.sh: a test program whose tests all
+# passed before the host asserted at its exit runs once more, and that alone.
 set -eu
 wine=$1
 shift
@@ -22,4 +25,4 @@ mkdir -p "$WINEPREFIX"
     "$wine" wineboot </dev/null >/dev/null 2>&1 9>&- || true
   fi
 ) 9>"$WINEPREFIX/.vantrelo-server.lock"
-exec "$wine" "$@"
+exec sh "$(dirname "$0")/wine-rerun.sh" "$wine" "$@"

@@ -18,8 +18,11 @@ DRIVER = shutil.which("chromedriver") or "/usr/bin/chromedriver"
 
 try:
     from selenium import webdriver
+    from selenium.common.exceptions import (StaleElementReferenceException,
+                                            TimeoutException)
     from selenium.webdriver.chrome.options import Options
     from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.support.ui import WebDriverWait
 except ImportError as missing:
     print(f"skipped: {missing} (scripts/setup.sh installs python3-selenium)")
     sys.exit(SKIPPED)
@@ -27,6 +30,44 @@ for needed in (CHROMIUM, DRIVER):
     if not os.path.exists(needed):
         print(f"skipped: no {needed} (scripts/setup.sh installs it)")
         sys.exit(SKIPPED)
+
+# How long an assertion waits for the page to answer an action: a page's
+# script answers a click, a key or a fragment after the driver's call has
+# returned, and on a busy machine seconds later.
+PATIENCE = 15
+
+
+class Waits:
+    """Assertions on what follows an action, for a unittest.TestCase whose
+    `driver` is the WebDriver: each reads its value again, every 0.2 s,
+    until it holds or PATIENCE runs out, and then fails with the last value
+    read. An element found just before the page swapped it is stale: that
+    read is skipped and the next one looks again."""
+
+    def settle(self, value, done):
+        """value() once done(value()) holds, or its last reading when time
+        runs out (None if every reading was stale)."""
+        seen = []
+
+        def look(_):
+            try:
+                seen.append(value())
+            except StaleElementReferenceException:
+                return False
+            return done(seen[-1])
+        try:
+            WebDriverWait(self.driver, PATIENCE, poll_frequency=0.2).until(look)
+        except TimeoutException:
+            pass
+        return seen[-1] if seen else None
+
+    def assert_becomes(self, value, expected, msg=None):
+        self.assertEqual(self.settle(value, lambda v: v == expected),
+                         expected, msg)
+
+    def assert_soon(self, condition, msg=None):
+        """condition() becomes true: its last reading is shown otherwise."""
+        self.assertTrue(self.settle(condition, bool), msg)
 
 
 class Browser:

@@ -128,7 +128,7 @@ def plain(text):
     return text.replace("\u202f", " ").replace("\u00a0", " ")
 
 
-class ChartTest(unittest.TestCase):
+class ChartTest(browser_support.Waits, unittest.TestCase):
     """The page written for the class's matches, open in a browser."""
 
     @classmethod
@@ -151,6 +151,9 @@ class ChartTest(unittest.TestCase):
 
     def setUp(self):
         self.driver.get("file://" + self.page)
+        self.assert_soon(lambda: self.driver.execute_script(
+            "return window.vantreloCharts?.charts.has(arguments[0])",
+            STEAM_ID), "the chart drawn")
         self.browser.requested()  # the page itself
         self.over = self.driver.find_element(By.CSS_SELECTOR,
                                              "figure.chart .u-over")
@@ -192,7 +195,7 @@ class ChartTest(unittest.TestCase):
     def view(self, low, high):
         self.js("u.setScale('x', {min: arguments[0], max: arguments[1]})",
                 low, high)
-        self.assertEqual(self.x_range(), [low, high])
+        self.assert_becomes(self.x_range, [low, high])
 
     def canvas(self):
         return self.js("return u.ctx.canvas.toDataURL()")
@@ -221,18 +224,19 @@ class ChartInBrowser(ChartTest):
         cls.open_page(fixture())
 
     def test_legend_lists_the_ranked_playlists_with_their_latest_rating(self):
-        entries = [
-            plain(e.find_element(By.CSS_SELECTOR, ".u-label").text + ": " +
-                  e.find_element(By.CSS_SELECTOR, ".u-value").text)
-            for e in self.driver.find_elements(
-                By.CSS_SELECTOR, "figure.chart .u-legend .u-series")
-            if e.is_displayed()]
+        def entries():
+            return [
+                plain(e.find_element(By.CSS_SELECTOR, ".u-label").text + ": " +
+                      e.find_element(By.CSS_SELECTOR, ".u-value").text)
+                for e in self.driver.find_elements(
+                    By.CSS_SELECTOR, "figure.chart .u-legend .u-series")
+                if e.is_displayed()]
         expected = []
         for playlist in (11, 10):
             last, change = self.latest(playlist)
             sign = "+" if change > 0 else ""
             expected.append(f"{PLAYLISTS[playlist]}: {last} ({sign}{change})")
-        self.assertEqual(entries, expected)
+        self.assert_becomes(entries, expected)
 
     def test_a_click_on_a_legend_entry_hides_and_shows_its_line(self):
         drawn = self.canvas()
@@ -241,10 +245,10 @@ class ChartInBrowser(ChartTest):
         duel = self.driver.find_elements(
             By.CSS_SELECTOR, "figure.chart .u-legend .u-series")[2]
         duel.click()
-        self.assertFalse(self.js("return u.series[2].show"))
-        self.assertNotEqual(self.canvas(), drawn)
+        self.assert_becomes(lambda: self.js("return u.series[2].show"), False)
+        self.assert_soon(lambda: self.canvas() != drawn, "the line hidden")
         duel.click()
-        self.assertEqual(self.canvas(), drawn)
+        self.assert_becomes(self.canvas, drawn, "the line shown again")
 
     def test_hover_shows_the_match_pointed_at(self):
         # A Duel match, a Doubles one, the row without a time, and the
@@ -261,10 +265,10 @@ class ChartInBrowser(ChartTest):
                 else:
                     change = "(first rating)"
                 self.point_at(number, rating)
-                readout = plain(self.driver.find_element(
-                    By.CSS_SELECTOR, "figure.chart .readout").text)
-                self.assertEqual(
-                    readout, f"{when} · {PLAYLISTS[playlist]} · {rating} "
+                self.assert_becomes(
+                    lambda: plain(self.driver.find_element(
+                        By.CSS_SELECTOR, "figure.chart .readout").text),
+                    f"{when} · {PLAYLISTS[playlist]} · {rating} "
                     f"{change} · {'W' if win else 'L'}")
 
     def test_a_line_joins_its_matches_across_other_playlists(self):
@@ -293,12 +297,12 @@ class ChartInBrowser(ChartTest):
         ActionChains(self.driver).move_to_element_with_offset(
             self.over, int(-width * 0.2), 0).click_and_hold().move_by_offset(
             int(width * 0.3), 0).release().perform()
-        low, high = self.x_range()
+        low, high = self.settle(self.x_range, lambda r: r != first)
         self.assertGreater(low, first[0])
         self.assertLess(high, first[1])
         self.assertLess(high - low, (first[1] - first[0]) * 0.5)
         ActionChains(self.driver).double_click(self.over).perform()
-        self.assertEqual(self.x_range(), first)
+        self.assert_becomes(self.x_range, first)
 
     def test_without_scripting_the_page_says_the_chart_needs_it(self):
         with open(self.page, encoding="utf-8") as page:
@@ -317,10 +321,12 @@ class LongChartInBrowser(ChartTest):
 
     def assert_dot(self, number, rating, colour):
         """A dot of radius 3 px or more: every pixel whose centre is within
-        3 px of the point's, across and down, is the line's colour."""
+        3 px of the point's, across and down, is the line's colour (once the
+        chart has drawn the view it was just given)."""
         x, y = self.at(number, rating)
-        self.assertEqual(self.near(colour, x - 3, y, x + 2, y), 6)
-        self.assertEqual(self.near(colour, x, y - 3, x, y + 2), 6)
+        self.assert_becomes(lambda: (self.near(colour, x - 3, y, x + 2, y),
+                                     self.near(colour, x, y - 3, x, y + 2)),
+                            (6, 6))
 
     def test_a_playlists_one_match_in_view_is_a_dot_at_every_zoom(self):
         entries = [e.text for e in self.driver.find_elements(
@@ -344,8 +350,8 @@ class LongChartInBrowser(ChartTest):
         for last, shown in ((60, True), (61, False)):
             with self.subTest(starts_in_view=last):
                 self.view(starts[1] - 0.6, starts[last] + 0.4)
-                self.assertEqual(
-                    self.session_marks(),
+                self.assert_becomes(
+                    self.session_marks,
                     self.marks_expected(starts[1:last + 1]) if shown else [])
 
 

@@ -115,7 +115,7 @@ def start(cls, logs, named=None):
             raise AssertionError(f"no address printed: {line!r}")
         cls.url = served[1]
         cls.chromium = browser_support.Browser(width=1000, height=900)
-        cls.browser = cls.chromium.driver
+        cls.browser = cls.driver = cls.chromium.driver  # driver: for Waits
     except BaseException:
         cls.server.kill()
         cls.server.wait()
@@ -123,7 +123,7 @@ def start(cls, logs, named=None):
         raise
 
 
-class Browsing(unittest.TestCase):
+class Browsing(browser_support.Waits, unittest.TestCase):
     """A served game folder and a browser on it, for the class's tests."""
 
     @classmethod
@@ -220,22 +220,21 @@ class Served(Browsing):
         self.wait_for("the record line to count the new match",
                       lambda: self.matches() == matches + 1)
         self.assert_not_reloaded()
-        # The tables, the chart and the insights follow it.
-        self.assertEqual(self.text(
+        # The tables, the chart and the insights follow it (the chart's
+        # points by a question of their own).
+        self.assert_becomes(lambda: self.text(
             'tr[data-playlist="all"] td[data-field="matches"]'),
             str(matches + 1))
-        self.assertEqual(self.text(
+        self.assert_becomes(lambda: self.text(
             'tr[data-playlist="11"] td[data-field="rating-last"]'), "1015")
-        self.assertTrue(self.text(
-            "figure.chart .u-legend .u-series:nth-child(2) .u-value"
-            ).startswith("1015 "))
-        self.assertEqual(self.text(
+        self.assert_soon(lambda: self.legend().startswith("1015 "),
+                         "the legend's new rating")
+        self.assert_becomes(lambda: self.text(
             'table.sessions tbody tr td[data-field="matches"]'),
             str(matches + 1))
-        after = self.markup("figure.chart", '[data-field="insights"]',
-                            "table.sessions")
         for selector, before in markup.items():
-            self.assertNotEqual(after[selector], before, selector)
+            self.assert_soon(lambda: self.markup(selector)[selector] != before,
+                             selector)
         self.assert_console_clean()
 
     def test_chart_keeps_its_zoom_and_hidden_line_through_new_matches(self):
@@ -250,14 +249,15 @@ class Served(Browsing):
             over, int(-width * 0.3), 0).click_and_hold().move_by_offset(
             int(width * 0.5), 0).release().move_by_offset(
             0, -(over.size["height"] // 2 + 20)).perform()
-        zoomed = self.x_range()
+        zoomed = self.settle(self.x_range, lambda r: r != whole)
         self.assertGreater(zoomed[0], whole[0])
         self.assertLess(zoomed[1], whole[1])
         self.browser.find_element(
             By.CSS_SELECTOR, "figure.chart .u-legend .u-series:nth-child(3)"
         ).click()  # the Duel's line hidden
         hidden = "return u.series.map((s) => s.show)"
-        self.assertEqual(self.chart(STEAM_ID, hidden), [True, True, False])
+        self.assert_becomes(lambda: self.chart(STEAM_ID, hidden),
+                            [True, True, False])
         self.append(row(5, True, 1021))
         appended = time.monotonic()
         self.wait_for("the legend to show the new rating",
@@ -265,13 +265,15 @@ class Served(Browsing):
         # Said, not asserted: the goal is three seconds.
         print(f"new rating charted {time.monotonic() - appended:.1f} s after "
               "the row was appended", file=sys.stderr)
-        self.assertEqual(self.x_range(), zoomed)
+        self.assert_becomes(self.x_range, zoomed)
         # The section's own refresh moves the drawn chart into it.
         self.wait_for("the record line to count the new match",
                       lambda: self.matches() == matches + 1)
-        self.assertEqual(self.x_range(), zoomed)
-        self.assertEqual(self.chart(STEAM_ID, hidden), [True, True, False])
-        self.assertTrue(self.legend().startswith("1021 "), self.legend())
+        self.assert_becomes(self.x_range, zoomed)
+        self.assert_becomes(lambda: self.chart(STEAM_ID, hidden),
+                            [True, True, False])
+        self.assert_soon(lambda: self.legend().startswith("1021 "),
+                         "the legend's new rating")
         self.assert_not_reloaded()
         self.assert_console_clean()
 
@@ -319,12 +321,11 @@ class Served(Browsing):
         self.wait_for("the card to count the new loss", lambda: self.text(
             '[data-field="record"]') == f"{wins}–{losses + 1}")
         self.assert_not_reloaded()
-        self.assertEqual(
-            len(self.browser.find_elements(By.CSS_SELECTOR, ".mark")),
-            min(marks + 1, 10))
-        self.assertEqual(self.text('[data-field="streak"]'),
-                         f"L{losses_in_a_row + 1}")
-        self.assertEqual(self.browser.find_elements(
+        self.assert_becomes(lambda: len(self.browser.find_elements(
+            By.CSS_SELECTOR, ".mark")), min(marks + 1, 10))
+        self.assert_becomes(lambda: self.text('[data-field="streak"]'),
+                            f"L{losses_in_a_row + 1}")
+        self.assert_becomes(lambda: self.browser.find_elements(
             By.CSS_SELECTOR, ".mark")[-1].text, "L")
         self.assert_console_clean()
 
@@ -379,7 +380,7 @@ class Noted(Browsing):
             r"\d+% \(\d+–\d+%\) of \d+ matches; \d+% overall\.$")
         self.wait_for("the fair player's two losses",
                       lambda: self.matches(FAIR_ID) == fair + 2)
-        self.assertEqual(self.notes(FAIR_ID), [])
+        self.assert_becomes(lambda: self.notes(FAIR_ID), [])
 
         self.assertEqual(self.card_notes(f"steam_id={STEAM_ID}"), [])
         self.assertEqual(self.card_notes(f"steam_id={FAIR_ID}&note=1"), [])
@@ -453,25 +454,25 @@ class Keyed(Browsing):
             ".map((s) => s.dataset.steamId)")
         self.assertLess(order.index(STEAM_ID), order.index(HIGH_ID), order)
         none = [False, False, "No ranked match with a rating to chart."]
-        self.assertEqual(self.figure(STEAM_ID), none)
+        self.assert_becomes(lambda: self.figure(STEAM_ID), none)
         for key in (HIGH_ID, quoted):
-            self.assertEqual(self.figure(key), drawn, key)
-            self.assertEqual(self.x_range(key), zoomed[key], key)
+            self.assert_becomes(lambda: self.figure(key), drawn, key)
+            self.assert_becomes(lambda: self.x_range(key), zoomed[key], key)
         self.assertRegex(self.legend(HIGH_ID)[0], r"^Ranked Doubles993 ")
 
         # New points reach their own player's chart.
         self.append(row(4, True, 1011), HIGH_ID)
         self.wait_for("the new rating on its player's chart", lambda: self.legend(
             HIGH_ID)[0].startswith("Ranked Doubles1011 "))
-        self.assertEqual(self.x_range(HIGH_ID), zoomed[HIGH_ID])
-        self.assertEqual(self.figure(STEAM_ID), none)
+        self.assert_becomes(lambda: self.x_range(HIGH_ID), zoomed[HIGH_ID])
+        self.assert_becomes(lambda: self.figure(STEAM_ID), none)
 
         # Its rated rows gone, the player has no chart.
         self.rewrite(HIGH_ID, row(20, True, 0, CASUAL))
         self.wait_for("the player without a ranked rating",
                       lambda: self.figure(HIGH_ID) == none)
-        self.assertEqual(self.figure(quoted), drawn)
-        self.assertEqual(self.x_range(quoted), zoomed[quoted])
+        self.assert_becomes(lambda: self.figure(quoted), drawn)
+        self.assert_becomes(lambda: self.x_range(quoted), zoomed[quoted])
         self.assert_not_reloaded()
         self.assert_console_clean()
 

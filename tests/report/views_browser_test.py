@@ -75,7 +75,7 @@ return {ids: c.d.lists.map((p) => p.id), colours: c.d.lists.map((p) => p.colour)
 """
 
 
-class Views:
+class Views(browser_support.Waits):
     """Reading the switch and the shown view, for the classes below."""
 
     def wait_for(self, what, condition):
@@ -163,20 +163,20 @@ class WrittenPage(Written, unittest.TestCase):
         self.open()
         all_chart = self.chart(STEAM_ID)
         self.tabs()[2].click()
-        self.assertEqual(self.shown(), (["10"], ["10"]))
+        self.assert_becomes(self.shown, (["10"], ["10"]))
         self.assertEqual(self.panel_rows("10"), ["10", "all"])
         self.assertIn("14 matches", self.driver.find_element(
             By.CSS_SELECTOR, ".view[data-view='10'] .record").text)
-        self.assertEqual(self.driver.execute_script("return location.hash"),
-                         f"#{STEAM_ID}/10")
-        duel = self.chart(f"{STEAM_ID}/10")
+        self.assert_becomes(lambda: self.driver.execute_script(
+            "return location.hash"), f"#{STEAM_ID}/10")
+        duel = self.settle(lambda: self.chart(f"{STEAM_ID}/10"), bool)
         self.assertEqual(duel["ids"], [10])
         self.assertEqual(duel["colours"],
                          [all_chart["colours"][all_chart["ids"].index(10)]])
         # As the Duel's own page draws it.
         self.driver.get("file://" + self.duel_page)
         self.browser.requested()
-        alone = self.chart(STEAM_ID)
+        alone = self.settle(lambda: self.chart(STEAM_ID), bool)
         # One playlist: no switch.
         self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, ".views"),
                          [])
@@ -185,24 +185,27 @@ class WrittenPage(Written, unittest.TestCase):
     def test_keyboard_moves_along_the_switch(self):
         self.open()
         self.tabs()[0].send_keys(Keys.ARROW_RIGHT)
-        self.assertEqual(self.shown(), (["11"], ["11"]))
-        active = self.driver.switch_to.active_element
-        self.assertEqual(active.get_attribute("data-view"), "11")
-        active.send_keys(Keys.END)
-        self.assertEqual(self.shown(), (["6"], ["6"]))
+        self.assert_becomes(self.shown, (["11"], ["11"]))
+        self.assert_becomes(lambda: self.driver.switch_to.active_element
+                            .get_attribute("data-view"), "11")
+        self.driver.switch_to.active_element.send_keys(Keys.END)
+        self.assert_becomes(self.shown, (["6"], ["6"]))
         self.assertIn("No ranked match", self.driver.find_element(
             By.CSS_SELECTOR, ".view[data-view='6'] figure.chart").text)
         self.driver.switch_to.active_element.send_keys(Keys.ARROW_RIGHT)
-        self.assertEqual(self.shown(), (["all"], ["all"]))
+        self.assert_becomes(self.shown, (["all"], ["all"]))
 
     def test_reload_opens_the_view_its_fragment_names(self):
         self.open()
         self.tabs()[1].click()
+        # Reloaded only once the click has named the view in the fragment.
+        self.assert_becomes(lambda: self.driver.execute_script(
+            "return location.hash"), f"#{STEAM_ID}/11")
         self.driver.refresh()
         self.browser.requested()
         self.wait_for("the view's chart", lambda: self.chart(
             f"{STEAM_ID}/11") is not None)
-        self.assertEqual(self.shown(), (["11"], ["11"]))
+        self.assert_becomes(self.shown, (["11"], ["11"]))
         self.assertIsNone(self.chart(STEAM_ID))
 
     def test_unknown_or_hostile_fragment_shows_all_playlists(self):
@@ -210,8 +213,11 @@ class WrittenPage(Written, unittest.TestCase):
                          f"#{STEAM_ID}/10'],<img src=x onerror=alert(1)>",
                          f"#{STEAM_ID}/<b>10</b>"):
             with self.subTest(fragment=fragment):
+                # A page opened at the fragment, not one already open that
+                # shows all playlists whether it has read it yet or not.
+                self.driver.get("about:blank")
                 self.open(fragment)
-                self.assertEqual(self.shown(), (["all"], ["all"]))
+                self.assert_becomes(self.shown, (["all"], ["all"]))
                 self.assertEqual(self.driver.find_elements(
                     By.CSS_SELECTOR, "img, b"), [])
 
@@ -246,7 +252,7 @@ class TrendLinks(Written, unittest.TestCase):
 
     def link(self):
         self.driver.get("file://" + self.page)
-        self.assertEqual(self.shown(), (["all"], ["all"]))
+        self.assert_becomes(self.shown, (["all"], ["all"]))
         links = self.driver.find_elements(
             By.CSS_SELECTOR, ".view[data-view='all'] [data-field=trends] a")
         self.assertEqual([a.text for a in links], ["Ranked Doubles"])
@@ -255,13 +261,15 @@ class TrendLinks(Written, unittest.TestCase):
         return links[0]
 
     def assert_doubles_trends_shown(self):
-        self.assertEqual(self.shown(), (["11"], ["11"]))
-        self.assertEqual(self.driver.execute_script("return location.hash"),
-                         f"#{STEAM_ID}/11")
+        # The link's fragment is handled after the click or key returns.
+        self.assert_becomes(self.shown, (["11"], ["11"]))
+        self.assert_becomes(lambda: self.driver.execute_script(
+            "return location.hash"), f"#{STEAM_ID}/11")
         trends = self.driver.find_element(
             By.CSS_SELECTOR, ".view[data-view='11'] [data-field=trends]")
-        self.assertTrue(trends.is_displayed())
-        self.assertEqual(self.driver.switch_to.active_element, trends)
+        self.assert_soon(trends.is_displayed)
+        self.assert_becomes(lambda: self.driver.switch_to.active_element,
+                            trends)
         self.assertIn("Saves per match rose", trends.text)
         first = trends.find_element(By.CSS_SELECTOR, "figure.trend")
         self.assertEqual((first.get_attribute("data-stat"),
@@ -336,8 +344,7 @@ class ServedPage(Served, unittest.TestCase):
         self.wait_for("the view's chart", lambda: self.chart(key) is not None)
         self.driver.execute_script("vantreloCharts.charts.get(arguments[0])"
                                    ".plot.setScale('x', {min: 3, max: 9})", key)
-        before = self.chart(key)
-        self.assertEqual(before["range"], [3, 9])
+        self.assert_becomes(lambda: self.chart(key)["range"], [3, 9])
         with open(self.log, "a", newline="") as log:
             log.write("0,0,1,1234,0,Ranked Doubles,11,1,0,100,1,"
                       f"{datetime.datetime.now():%Y-%m-%d %H:%M:%S},1\r\n")
@@ -346,8 +353,8 @@ class ServedPage(Served, unittest.TestCase):
                           By.CSS_SELECTOR, ".view[data-view='11'] .record").text)
         self.wait_for("the view's chart to take the new point",
                       lambda: self.chart(key)["ys"][0][-1] == 1234)
-        self.assertEqual(self.shown(), (["11"], ["11"]))
-        self.assertEqual(self.chart(key)["range"], [3, 9])
+        self.assert_becomes(self.shown, (["11"], ["11"]))
+        self.assert_becomes(lambda: self.chart(key)["range"], [3, 9])
         self.assertEqual(self.browser.console_errors(), [])
 
     def test_a_playlists_view_shows_its_overlay_address(self):
@@ -360,7 +367,8 @@ class ServedPage(Served, unittest.TestCase):
         self.wait_for("the addresses on the served origin", lambda: all(
             f[0].startswith(self.url)
             for f in self.driver.execute_script(fields)))
-        self.assertEqual(self.driver.execute_script(fields), expected)
+        self.assert_becomes(lambda: self.driver.execute_script(fields),
+                            expected)
 
 class ServedTrends(Served, unittest.TestCase):
     @classmethod
@@ -379,7 +387,7 @@ class ServedTrends(Served, unittest.TestCase):
         self.wait_for("the trends to count the new match", lambda: (
             "your last 66 of 141 matches" in self.driver.find_element(
                 By.CSS_SELECTOR, trends).text))
-        self.assertEqual(self.shown(), (["11"], ["11"]))
+        self.assert_becomes(self.shown, (["11"], ["11"]))
         self.assertEqual(self.browser.console_errors(), [])
 
 

@@ -242,8 +242,21 @@ class StuckRemoval : public LogWriter {
   }
 };
 
-TEST_F(LogWriterTest, AMergedFileThatCannotGoIsNeverMergedTwice) {
-  write(kLog, kLogBytes);
+// How the log ended before the merge: whole, or cut before or within its
+// last line end, which the merge completes first. The merging file is named
+// after the log's size once completed, so a file the next game finds is
+// settled by the right bytes.
+struct LogEnd {
+  const char* name;
+  std::string log;  // before the first game's rows
+  friend void PrintTo(const LogEnd& c, std::ostream* os) { *os << c.name; }
+};
+
+class LogWriterStuckMerge : public LogWriterTest,
+                            public ::testing::WithParamInterface<LogEnd> {};
+
+TEST_P(LogWriterStuckMerge, AMergedFileThatCannotGoIsNeverMergedTwice) {
+  write(kLog, GetParam().log);
   write(kPending, kHeader + row(2));
   {
     StuckRemoval writer(stream);
@@ -266,6 +279,15 @@ TEST_F(LogWriterTest, AMergedFileThatCannotGoIsNeverMergedTwice) {
                 {kLog, kLogBytes + row(2) + row(3) + row(4) + row(5)}}));
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    LogEnds, LogWriterStuckMerge,
+    ::testing::Values(LogEnd{"Whole", kLogBytes},
+                      LogEnd{"CutBeforeItsLastLineEnd",
+                             kLogBytes.substr(0, kEnd - 2)},
+                      LogEnd{"CutBetweenItsLastCarriageReturnAndLineFeed",
+                             kLogBytes.substr(0, kEnd - 1)}),
+    [](const ::testing::TestParamInfo<LogEnd>& c) { return c.param.name; });
+
 // A merge whose log was deleted, emptied or made anew since holds rows that
 // log cannot have; it is renamed after that log's size before its rows go
 // in, so a stop before its removal leaves a file the next game settles by
@@ -274,6 +296,7 @@ struct LostLog {
   const char* name;
   std::optional<std::string> log;  // nullopt: no log at all
   std::string settled;             // the log once the merge went in
+  std::size_t offset;              // where in it the merged rows begin
   friend void PrintTo(const LostLog& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -292,10 +315,9 @@ TEST_P(LogWriterMergeIntoALostLog, IsRenamedSoAStuckRemovalCannotDoubleIt) {
     writer.add(kSteamId, row(4));
     writer.flush();
   }
-  const std::size_t offset = c.log ? c.log->size() : 0;
   EXPECT_EQ(filesIn(kData), (std::map<std::string, std::string>{
                                 {kLog, c.settled + row(3) + row(4)},
-                                {merging(offset), kHeader + row(2)}}));
+                                {merging(c.offset), kHeader + row(2)}}));
   LogWriter next(stream);
   next.add(kSteamId, row(5));
   next.flush();
@@ -305,10 +327,18 @@ TEST_P(LogWriterMergeIntoALostLog, IsRenamedSoAStuckRemovalCannotDoubleIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Logs, LogWriterMergeIntoALostLog,
-    ::testing::Values(LostLog{"Deleted", std::nullopt, kHeader + row(2)},
-                      LostLog{"Emptied", "", kHeader + row(2)},
-                      LostLog{"MadeAnew", kHeader + row(7),
-                              kHeader + row(7) + row(2)}),
+    ::testing::Values(
+        LostLog{"Deleted", std::nullopt, kHeader + row(2), 0},
+        LostLog{"Emptied", "", kHeader + row(2), 0},
+        LostLog{"MadeAnew", kHeader + row(7), kHeader + row(7) + row(2),
+                (kHeader + row(7)).size()},
+        // Its last line end completed first: the rows begin after it.
+        LostLog{"MadeAnewWithoutItsLastLineEnd",
+                kHeader + row(7).substr(0, row(7).size() - 2),
+                kHeader + row(7) + row(2), (kHeader + row(7)).size()},
+        LostLog{"MadeAnewAndCutBetweenItsLastCarriageReturnAndLineFeed",
+                kHeader + row(7).substr(0, row(7).size() - 1),
+                kHeader + row(7) + row(2), (kHeader + row(7)).size()}),
     [](const ::testing::TestParamInfo<LostLog>& c) { return c.param.name; });
 
 TEST_F(LogWriterTest, AMergedFileThatCouldNotGoIsRemovedWithALaterRow) {
