@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -22,9 +23,10 @@ namespace {
 using namespace vantrelo::report;
 using Column = std::vector<std::int32_t>;
 
-constexpr TrendStat kWin{"win", TrendKind::kBinary};
-constexpr TrendStat kSaves{"saves", TrendKind::kCount};
-constexpr TrendStat kMvp{"mvp", TrendKind::kBinary};
+// Three stats of the trends' own list: two rates and a count.
+constexpr TrendStat kWin = kTrendStats.front();
+constexpr TrendStat kSaves = trendStatOf(kStats[2]);
+constexpr TrendStat kMvp = kTrendStats.back();
 
 LocalTime day(std::size_t i) {
   return LocalTime{std::chrono::local_days{std::chrono::year{2026} /
@@ -304,8 +306,38 @@ TEST(ChangeTest, ValuesTooLargeForExactSumsSplitLikeSmallOnes) {
               1e-9 * ours[0].test->statistic);
 }
 
-// The mean over all the matches weighs each block by its matches, so the
-// longer first blocks of an uneven split count for more.
+// The trends follow the win, each stat of kStats and the MVP, each
+// reading its own value of a match; a stat of kStats declared 1 or 0 a match
+// is followed as a rate, with a rate's words, as the win is.
+TEST(TrendStats, FollowEachStatAsItIsDeclared) {
+  Match match;
+  match.win = true;
+  match.stats = {.goals = 2,
+                 .assists = 0,
+                 .saves = 3,
+                 .shots = 5,
+                 .demos = 1,
+                 .score = 420};
+  const std::array<std::int32_t, kTrendStatCount> values = trendValues(match);
+  EXPECT_EQ(values.front(), 1);
+  EXPECT_EQ(values.back(), 0);
+  for (std::size_t i = 0; i < std::size(kStats); ++i) {
+    EXPECT_EQ(kTrendStats[i + 1].key, kStats[i].key);
+    EXPECT_EQ(values[i + 1], match.stats.*kStats[i].value) << kStats[i].key;
+  }
+  constexpr Stat kScored{"Scored", "scored", "Scored", &StatValues::demos,
+                         true};
+  constexpr TrendStat scored = trendStatOf(kScored);
+  EXPECT_TRUE(scored.rate());
+  EXPECT_EQ(scored.title.view(), "Scored rate");
+  EXPECT_EQ(scored.heading.view(), "Scored %");
+  EXPECT_EQ(scored.valueOf(match), 1);
+  const TrendStat saves = trendStatOf(kStats[2]);
+  EXPECT_FALSE(saves.rate());
+  EXPECT_EQ(saves.title.view(), "Saves per match");
+  EXPECT_EQ(saves.heading.view(), "Saves");
+}
+
 // A column keeps each value as given, through each widening: the first
 // value too wide for a byte, then for two, and the limits either side.
 TEST(TrendColumn, KeepsEveryValueAsItWidens) {
@@ -327,6 +359,8 @@ TEST(TrendColumn, KeepsEveryValueAsItWidens) {
   }
 }
 
+// The mean over all the matches weighs each block by its matches, so the
+// longer first blocks of an uneven split count for more.
 TEST(TrendMean, WeighsEachBlockByItsMatches) {
   StatTrend trend{"saves", {}, std::nullopt};
   for (const auto& [matches, mean] :
