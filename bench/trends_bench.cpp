@@ -99,14 +99,15 @@ BENCHMARK(BM_ReadAndSummary)->Unit(benchmark::kMillisecond);
 
 void summaryPass(benchmark::State& state, report::Trends trends) {
   for (auto _ : state) {
-    report::SummaryBuilder builder(std::chrono::minutes{60}, false, trends);
+    report::SummaryBuilder builder(std::chrono::minutes{60},
+                                   {.trends = trends});
     for (const report::Match& match : matches()) builder.add(match);
     benchmark::DoNotOptimize(builder.finish(0));
   }
 }
 
 void BM_Summary(benchmark::State& state) {
-  summaryPass(state, report::Trends::kComputed);
+  summaryPass(state, report::Trends::kEachPlaylist);
 }
 BENCHMARK(BM_Summary)->Unit(benchmark::kMillisecond);
 

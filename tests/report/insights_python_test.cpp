@@ -293,7 +293,7 @@ TEST(InsightsAgainstPythonMath, TablesOfARandomLogMatch) {
   GTEST_SKIP() << "no python3 was found when the build was configured";
 #endif
   testsupport::TempWorkdir dir;
-  SummaryBuilder builder(std::chrono::minutes{60}, false);
+  SummaryBuilder builder(std::chrono::minutes{60});
   const json answer = askPython({{"log", randomLog(builder)}});
   const Insights ours = builder.finish(0).insights;
   for (const InsightTable& table : ours) {

@@ -59,7 +59,7 @@ class Log {
   Summary finish() { return builder_.finish(0); }
 
  private:
-  SummaryBuilder builder_{minutes{60}, false};
+  SummaryBuilder builder_{minutes{60}};
   std::optional<local_seconds> place_;
 };
 

@@ -30,7 +30,7 @@ constexpr minutes kGap{60};
 // rating goes up 10 with a win and down 10 with a loss, and is charted.
 PlayerReport history(int slump, double after, const std::vector<bool>& today,
                      LocalTime last) {
-  SummaryBuilder builder(kGap, true);
+  SummaryBuilder builder(kGap, {.keepRatings = true});
   std::mt19937 gen(2207);
   std::int32_t rating = 1000;
   const auto add = [&](LocalTime time, bool win) {

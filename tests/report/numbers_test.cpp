@@ -74,7 +74,7 @@ TEST(NumberText, FixedAndSignedChange) {
 // column says 12.5%.
 TEST(Percent, BarRangeAndFindingAgreeOnATie) {
   using namespace std::chrono;
-  SummaryBuilder builder(minutes{60}, false);
+  SummaryBuilder builder(minutes{60});
   // Mondays 5 of 40, Tuesdays 30 of 40, one session a day.
   for (const auto& [date, wins] : {std::pair{11u, 5}, std::pair{12u, 30}}) {
     for (int i = 0; i < 40; ++i) {

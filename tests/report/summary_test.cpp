@@ -101,9 +101,9 @@ TEST(Sessions, AGapOfTheLimitOrMoreStartsANewSession) {
 // session and to one that keeps only the latest: the second holds the last
 // ten of the first's, and still knows where each of the thirteen starts.
 TEST(Sessions, KeepingOnlyTheLatestStillCountsEveryOne) {
-  SummaryBuilder all(minutes{60}, false);
-  SummaryBuilder latest(minutes{60}, false, Trends::kLeftOut,
-                        Sessions::kLatest);
+  SummaryBuilder all(minutes{60});
+  SummaryBuilder latest(
+      minutes{60}, {.sessions = Sessions::kLatest, .trends = Trends::kLeftOut});
   const LocalTime first = parseSince("2024-03-01 19:00:00").value();
   for (int evening = 0; evening < 13; ++evening) {
     for (int i = 0; i < 2; ++i) {

@@ -75,6 +75,41 @@ TEST(TrendSentence, ReadsAsTheStatsShapeAsks) {
   }
 }
 
+// A block's dates, its level as the sentences write it, and its matches.
+TEST(TrendBlockText, DatesABlockByItsDaysOrSaysItHasNoTime) {
+  const auto block = [](TrendLevel level, std::optional<LocalTime> first,
+                        std::optional<LocalTime> last) {
+    TrendBlock b;
+    static_cast<TrendLevel&>(b) = level;
+    b.first = first;
+    b.last = last;
+    return b;
+  };
+  const TrendLevel saves{145, 1.62, 1.55, 1.69};
+  const LocalTime lateThatDay = october3() + std::chrono::hours{2};
+  const LocalTime october19 = october3() + std::chrono::days{16};
+  const struct {
+    const char* shape;
+    std::string_view key;
+    TrendBlock block;
+    const char* text;
+  } cases[] = {
+      {"played on one day", "saves", block(saves, october3(), lateThatDay),
+       "2026-10-03: 1.62 (1.55–1.69), 145 matches"},
+      {"played over days", "saves", block(saves, october3(), october19),
+       "2026-10-03 to 2026-10-19: 1.62 (1.55–1.69), 145 matches"},
+      {"no match with a time", "saves",
+       block({1, 2, 0.5, 3.5}, std::nullopt, std::nullopt),
+       "No time: 2.00 (0.50–3.50), 1 match"},
+      {"a rate, in percent", "win",
+       block({30, 0.441, 0.412, 0.468}, october3(), october3()),
+       "2026-10-03: 44% (41–47%), 30 matches"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(trendBlockText(c.key, c.block), c.text) << c.shape;
+  }
+}
+
 PlaylistTrends playlistOf(std::vector<StatTrend> stats) {
   return {11, "Ranked Doubles", 2900, std::move(stats)};
 }

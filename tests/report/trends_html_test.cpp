@@ -93,7 +93,7 @@ TEST(TrendsSection, ShowsChangedStatsFirstEachInTheStatsOrder) {
   for (const std::string& sentence : trendSentences(trends)) {
     EXPECT_LT(section.find(escapeMarkup(sentence)), charts) << sentence;
   }
-  EXPECT_LT(section.find(escapeMarkup(kWhatATrendMeans)), charts);
+  EXPECT_LT(section.find(escapeMarkup(whatATrendMeans())), charts);
 }
 
 // A changed stat's two levels meet at its change (match 61 of 120: halfway

@@ -191,11 +191,7 @@ json pythonAnswer(const std::string& arguments) {
   return json::parse(testsupport::readFileBytes("trends-answer.json"));
 }
 
-const std::vector<TrendStat> kStats = {
-    {"win", TrendKind::kBinary},    {"goals", TrendKind::kCount},
-    {"assists", TrendKind::kCount}, {"saves", TrendKind::kCount},
-    {"shots", TrendKind::kCount},   {"demos", TrendKind::kCount},
-    {"score", TrendKind::kCount},   {"mvp", TrendKind::kBinary}};
+const std::vector<TrendStat> kStats(kTrendStats.begin(), kTrendStats.end());
 constexpr std::size_t kSaves = 3;
 
 // 1,500 matches in evenings of random length, one in 23 without a time;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -22,9 +23,10 @@ namespace {
 using namespace vantrelo::report;
 using Column = std::vector<std::int32_t>;
 
-constexpr TrendStat kWin{"win", TrendKind::kBinary};
-constexpr TrendStat kSaves{"saves", TrendKind::kCount};
-constexpr TrendStat kMvp{"mvp", TrendKind::kBinary};
+// Three stats of the trends' own list: two rates and a count.
+constexpr TrendStat kWin = kTrendStats.front();
+constexpr TrendStat kSaves = trendStatOf(kStats[2]);
+constexpr TrendStat kMvp = kTrendStats.back();
 
 LocalTime day(std::size_t i) {
   return LocalTime{std::chrono::local_days{std::chrono::year{2026} /
@@ -55,11 +57,17 @@ Column runs(std::initializer_list<std::pair<std::int32_t, std::size_t>> parts) {
   return column;
 }
 
+// A view's trends; a view left without any fails the test and reads as a
+// stat per entry with no blocks and no test, so the checks after it fail
+// with their messages rather than read past the end.
 std::vector<StatTrend> trendsOf(const TrendInput& input,
                                 const std::vector<TrendStat>& stats) {
   auto trends = computeTrends(input, stats);
-  EXPECT_TRUE(trends.has_value());
-  return trends.value_or(std::vector<StatTrend>{});
+  EXPECT_TRUE(trends.has_value()) << "no trends for " << input.matches();
+  if (trends) return std::move(*trends);
+  std::vector<StatTrend> none;
+  for (const TrendStat& stat : stats) none.push_back({stat.key, {}, {}});
+  return none;
 }
 
 void expectLevel(const TrendLevel& level, std::size_t matches, double mean,
@@ -125,7 +133,9 @@ TEST(TrendBlocks, DatedByTheirFirstAndLastTimedMatch) {
   const TrendInput input = viewOf({Column(100, 1)}, 1, [](std::size_t i) {
     return i == 0 || i == 1 || i >= 66;
   });
-  const auto blocks = trendsOf(input, {kSaves})[0].blocks;
+  const auto trends = trendsOf(input, {kSaves});
+  ASSERT_EQ(trends.size(), 1u);
+  const auto& blocks = trends[0].blocks;
   ASSERT_EQ(blocks.size(), 3u);
   EXPECT_EQ(blocks[0].first, day(2));
   EXPECT_EQ(blocks[0].last, day(33));
@@ -177,6 +187,21 @@ TEST(ChangeTest, SplitsAtTheFirstOfTwoEqualLargestDeviations) {
   expectLevel(test.after, 60, 40.0 / 60, wilson(40, 60));
 }
 
+// Lost 70, then won the last 30: Dₖ = 30k rises to the last k the scan
+// may take, n − 30, so the change is found exactly where a side is as
+// short as it may be.
+TEST(ChangeTest, SplitsAsLateAsTheLastSideAllows) {
+  const auto trends = trendsOf(viewOf({runs({{0, 70}, {1, 30}})}), {kWin});
+  ASSERT_EQ(trends.size(), 1u);
+  ASSERT_TRUE(trends[0].test.has_value());
+  const TrendTest& test = *trends[0].test;
+  EXPECT_EQ(test.split.match, 71u);
+  EXPECT_EQ(test.split.time, day(70));
+  expectLevel(test.before, 70, 0.0, wilson(0, 70));
+  expectLevel(test.after, 30, 1.0, wilson(30, 30));
+  EXPECT_TRUE(test.changed);
+}
+
 TEST(ChangeTest, SplitAtAnUntimedMatchHasNoTime) {
   const TrendInput input =
       viewOf({kTwoPeaks}, 1, [](std::size_t i) { return i == 40; });
@@ -226,6 +251,8 @@ TEST(ChangeTest, StatsTestedShareTheViewsLevel) {
   EXPECT_EQ(withFlat[0].test->split.match, 51u);
   EXPECT_TRUE(withFlat[0].test->changed);
   const auto twice = trendsOf(viewOf({wins, wins}), {kWin, kWin});
+  ASSERT_EQ(twice.size(), 2u);
+  ASSERT_TRUE(twice[0].test.has_value() && twice[1].test.has_value());
   EXPECT_FALSE(twice[0].test->changed);
   EXPECT_FALSE(twice[1].test->changed);
 }
@@ -233,6 +260,9 @@ TEST(ChangeTest, StatsTestedShareTheViewsLevel) {
 TEST(ChangeTest, NoTestOfAStatThatNeverVaries) {
   const auto trends =
       trendsOf(viewOf({Column(100, 2), Column(100, 0)}), {kSaves, kMvp});
+  ASSERT_EQ(trends.size(), 2u);
+  ASSERT_EQ(trends[0].blocks.size(), 3u);
+  ASSERT_EQ(trends[1].blocks.size(), 3u);
   EXPECT_FALSE(trends[0].test.has_value());
   EXPECT_FALSE(trends[1].test.has_value());
   expectLevel(trends[0].blocks[0], 34, 2.0, {2.0, 2.0});
@@ -276,8 +306,38 @@ TEST(ChangeTest, ValuesTooLargeForExactSumsSplitLikeSmallOnes) {
               1e-9 * ours[0].test->statistic);
 }
 
-// The mean over all the matches weighs each block by its matches, so the
-// longer first blocks of an uneven split count for more.
+// The trends follow the win, each stat of kStats and the MVP, each
+// reading its own value of a match; a stat of kStats declared 1 or 0 a match
+// is followed as a rate, with a rate's words, as the win is.
+TEST(TrendStats, FollowEachStatAsItIsDeclared) {
+  Match match;
+  match.win = true;
+  match.stats = {.goals = 2,
+                 .assists = 0,
+                 .saves = 3,
+                 .shots = 5,
+                 .demos = 1,
+                 .score = 420};
+  const std::array<std::int32_t, kTrendStatCount> values = trendValues(match);
+  EXPECT_EQ(values.front(), 1);
+  EXPECT_EQ(values.back(), 0);
+  for (std::size_t i = 0; i < std::size(kStats); ++i) {
+    EXPECT_EQ(kTrendStats[i + 1].key, kStats[i].key);
+    EXPECT_EQ(values[i + 1], match.stats.*kStats[i].value) << kStats[i].key;
+  }
+  constexpr Stat kScored{"Scored", "scored", "Scored", &StatValues::demos,
+                         true};
+  constexpr TrendStat scored = trendStatOf(kScored);
+  EXPECT_TRUE(scored.rate());
+  EXPECT_EQ(scored.title.view(), "Scored rate");
+  EXPECT_EQ(scored.heading.view(), "Scored %");
+  EXPECT_EQ(scored.valueOf(match), 1);
+  const TrendStat saves = trendStatOf(kStats[2]);
+  EXPECT_FALSE(saves.rate());
+  EXPECT_EQ(saves.title.view(), "Saves per match");
+  EXPECT_EQ(saves.heading.view(), "Saves");
+}
+
 // A column keeps each value as given, through each widening: the first
 // value too wide for a byte, then for two, and the limits either side.
 TEST(TrendColumn, KeepsEveryValueAsItWidens) {
@@ -299,6 +359,8 @@ TEST(TrendColumn, KeepsEveryValueAsItWidens) {
   }
 }
 
+// The mean over all the matches weighs each block by its matches, so the
+// longer first blocks of an uneven split count for more.
 TEST(TrendMean, WeighsEachBlockByItsMatches) {
   StatTrend trend{"saves", {}, std::nullopt};
   for (const auto& [matches, mean] :

@@ -191,6 +191,11 @@ TEST(PlaylistTrends, UseThePlaylistsOwnMatchesAndSessions) {
   ASSERT_EQ(all.views.size(), 2u);
   EXPECT_EQ(all.views[0].summary.trends.size(), 1u);
   EXPECT_EQ(all.views[1].summary.trends.at(0).playlistId, 11);
+  // Read without views, the whole history forms each playlist's sessions
+  // for its trends itself, and comes to the same trends in the same order.
+  const PlayerReport plain = collect(playerOf(alternatingLog()), {}, nullptr);
+  EXPECT_EQ(nlohmann::ordered_json(plain.summary.trends).dump(),
+            nlohmann::ordered_json(all.summary.trends).dump());
 }
 
 // Read as the page reads (the latest sessions kept), each view still counts

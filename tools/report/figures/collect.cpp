@@ -96,9 +96,12 @@ PlayerReport collect(const Player& player, const ReadSettings& settings,
   }
   MergedLogs logs(std::move(readers));
   MatchFilter matchFilter(settings.filter);
+  // With views, each playlist's trends are its view's.
   SummaryBuilder builder(
-      settings.gap, settings.keepRatings, Trends::kComputed,
-      settings.allSessions ? Sessions::kAll : Sessions::kLatest);
+      settings.gap,
+      {.keepRatings = settings.keepRatings,
+       .sessions = settings.allSessions ? Sessions::kAll : Sessions::kLatest,
+       .trends = settings.views ? Trends::kLeftOut : Trends::kEachPlaylist});
   std::optional<ViewsBuilder> views;
   if (settings.views) views.emplace(settings.gap);
   Match match;
@@ -132,7 +135,7 @@ const Summary& playlistFigures(const PlayerReport& report,
   }
   // The builder --playlist runs, given no match: one rule for what an empty
   // history shows.
-  none = SummaryBuilder(gap, false).finish(report.summary.skippedRows);
+  none = SummaryBuilder(gap).finish(report.summary.skippedRows);
   return none;
 }
 

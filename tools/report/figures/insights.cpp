@@ -237,7 +237,7 @@ ChiSquare weighedTest(std::span<const InsightGroup> groups) {
 }
 
 double tableCritical(int df, std::size_t tables) {
-  return criticalChiSquare(df, kFamilyLevel / static_cast<double>(tables));
+  return criticalChiSquare(df, familyShare(kFamilyLevel, tables));
 }
 
 bool showsPattern(const ChiSquare& test, std::size_t tables) {

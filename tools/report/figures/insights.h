@@ -27,9 +27,6 @@ inline constexpr std::uint64_t kMinTestedMatches = 10;
 // Only groups this large are named in a finding or the Now line, so that
 // their rates mean something on their own.
 inline constexpr std::uint64_t kMinNamedMatches = 30;
-// The chance, over all the tables together, that one of them shows a
-// pattern that is not there.
-inline constexpr double kFamilyLevel = 0.01;
 
 // What the summary knows of a match's session when the match comes: the
 // matches before it there and the runs they make (length 0 at the first).
@@ -109,8 +106,8 @@ struct InsightGroup {
 ChiSquare weighedTest(std::span<const InsightGroup> groups);
 
 // The chi-square a table must reach to show a pattern when `tables` tables
-// are tested at once at kFamilyLevel together: the upper kFamilyLevel /
-// tables point of chi-square with `df` degrees of freedom.
+// are tested at once at kFamilyLevel together: the upper point of
+// chi-square with `df` degrees of freedom at the table's family share.
 double tableCritical(int df, std::size_t tables);
 bool showsPattern(const ChiSquare& test,
                   std::size_t tables = kInsightTables.size());

@@ -18,6 +18,10 @@ constexpr double kZ = 1.959964;
 
 }  // namespace
 
+double familyShare(double level, std::size_t tests) {
+  return level / static_cast<double>(std::max<std::size_t>(tests, 1));
+}
+
 Interval wilson(std::uint64_t wins, std::uint64_t n) {
   if (n == 0) return {0, 1};
   const double size = static_cast<double>(n);

@@ -4,6 +4,7 @@
 // values a test is weighed against, and Kolmogorov's distribution.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -44,6 +45,16 @@ ChiSquare chiSquare(std::span<const WinCount> groups);
 // The upper `level` point of chi-square with `df` degrees of freedom: the
 // value a test reaches by chance alone with probability `level`.
 double criticalChiSquare(int df, double level);
+
+// The chance that a report claims, over all the tests it makes together, a
+// pattern or a change that chance alone made: the insight tables share it,
+// and so do a view's trends.
+inline constexpr double kFamilyLevel = 0.01;
+
+// What each of `tests` tests made together is weighed at, so that together
+// they reach `level` at most: an equal share of it (Bonferroni's bound). No
+// tests take the whole.
+double familyShare(double level, std::size_t tests);
 
 // Kolmogorov's distribution's upper tail: the probability that the largest
 // absolute deviation of a Brownian bridge exceeds k. 1 for k < 0.2, where it

@@ -3,21 +3,19 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace vantrelo::report {
 
-namespace {
-
-bool sameSession(const std::optional<LocalTime>& previous,
-                 const std::optional<LocalTime>& next,
-                 std::chrono::minutes gap) {
-  if (!previous || !next) return previous == next;
+bool SessionCut::starts(const std::optional<LocalTime>& time,
+                        std::chrono::minutes gap) {
+  const std::optional<LocalTime> previous = std::exchange(previous_, time);
+  if (std::exchange(first_, false)) return true;
+  if (!previous || !time) return previous != time;
   // Clocks can be set back; a jump either way is a gap.
-  const auto apart = *next >= *previous ? *next - *previous : *previous - *next;
-  return apart < gap;
+  const auto apart = *time >= *previous ? *time - *previous : *previous - *time;
+  return apart >= gap;
 }
-
-}  // namespace
 
 void Figures::addRating(std::int32_t value) {
   if (!rating) {
@@ -54,19 +52,16 @@ void SummaryBuilder::closeSession() {
   summary_.sessionStarts.push_back(
       static_cast<std::uint32_t>(session_.firstMatch));
   summary_.sessions.push_back(std::move(session_));
-  if (sessions_ == Sessions::kLatest &&
+  if (options_.sessions == Sessions::kLatest &&
       summary_.sessions.size() > kLatestSessions) {
     summary_.sessions.pop_front();
   }
   session_ = Session{};
 }
 
-void SummaryBuilder::addToSession(const Match& match, Playlist& playlist) {
-  if (session_.matches > 0 &&
-      !sameSession(previousSortTime_, match.sortTime, gap_)) {
-    closeSession();
-  }
-  previousSortTime_ = match.sortTime;
+bool SummaryBuilder::addToSession(const Match& match, Playlist& playlist) {
+  const bool starts = sessionCut_.starts(match.sortTime, gap_);
+  if (starts && session_.matches > 0) closeSession();
   if (session_.matches == 0) {
     // Room for every playlist's change at once: one allocation a session.
     session_.ratings.reserve(playlists_.size());
@@ -92,7 +87,7 @@ void SummaryBuilder::addToSession(const Match& match, Playlist& playlist) {
   constexpr unsigned kKept = (1u << Session::kRecent) - 1;
   session_.recentWins = static_cast<std::uint16_t>(
       ((unsigned{session_.recentWins} << 1u) | (match.win ? 1u : 0u)) & kKept);
-  if (match.rating == kNoRating) return;
+  if (match.rating == kNoRating) return starts;
   if (!playlist.inSession) {
     playlist.inSession = session_.ratings.size();
     const std::int32_t from =
@@ -102,13 +97,20 @@ void SummaryBuilder::addToSession(const Match& match, Playlist& playlist) {
     session_.ratings[*playlist.inSession].to = match.rating;
   }
   playlist.lastRating = match.rating;
+  return starts;
 }
 
-void SummaryBuilder::addToTrend(const Match& match, Playlist& playlist) const {
-  const bool startsSession =
-      playlist.trend.matches() == 0 ||
-      !sameSession(playlist.previousSortTime, match.sortTime, gap_);
-  playlist.previousSortTime = match.sortTime;
+void SummaryBuilder::addToTrend(const Match& match, Playlist& playlist,
+                                bool startsSession) const {
+  switch (options_.trends) {
+    case Trends::kLeftOut:
+      return;
+    case Trends::kEachPlaylist:
+      startsSession = playlist.ownSessions.starts(match.sortTime, gap_);
+      break;
+    case Trends::kOverItsSessions:
+      break;
+  }
   playlist.trend.add(match.time, startsSession, trendValues(match));
 }
 
@@ -143,9 +145,8 @@ void SummaryBuilder::add(const Match& match) {
                             ? std::max(*summary_.lastTime, *match.time)
                             : *match.time;
   }
-  addToSession(match, playlist);
-  if (trends_ == Trends::kComputed) addToTrend(match, playlist);
-  if (keepRatings_ && match.rating != kNoRating) {
+  addToTrend(match, playlist, addToSession(match, playlist));
+  if (options_.keepRatings && match.rating != kNoRating) {
     summary_.ratings[match.playlistId].push_back(
         {match.time.value_or(LocalTime{}), static_cast<std::uint32_t>(added_),
          static_cast<std::uint32_t>(summary.figures.matches - 1), match.rating,
@@ -177,8 +178,9 @@ Summary SummaryBuilder::finish(std::uint64_t skippedRows) {
                    [](const PlaylistSummary& a, const PlaylistSummary& b) {
                      return a.figures.matches > b.figures.matches;
                    });
-  if (trends_ == Trends::kComputed)
+  if (options_.trends != Trends::kLeftOut) {
     summary.trends = trendsOf(summary.playlists);
+  }
   return summary;
 }
 

@@ -163,21 +163,46 @@ inline constexpr std::size_t kLatestSessions = 10;
 // thousand and more, which a view of it need not hold.
 enum class Sessions { kAll, kLatest };
 
-// Whether a builder keeps each match's stats for the trends: a playlist's
-// view takes its trends from the whole history's builder instead.
-enum class Trends { kComputed, kLeftOut };
+// Each playlist's trends, and the sessions a change is weighed against
+// (a session's matches move together): those of the playlist's own matches.
+enum class Trends {
+  // Sessions formed for each playlist's trends alone: the whole history's,
+  // when no view of each playlist is built beside it.
+  kEachPlaylist,
+  // The very sessions the builder forms: a view of one playlist, whose
+  // sessions and trends are then formed once, from the same matches.
+  kOverItsSessions,
+  // None: the whole history's, when each playlist's view has its own.
+  kLeftOut,
+};
+
+// What a builder keeps beyond the figures every view has.
+struct SummaryOptions {
+  // Each rating read, as a point of the rating chart.
+  bool keepRatings = false;
+  Sessions sessions = Sessions::kAll;
+  Trends trends = Trends::kEachPlaylist;
+};
+
+// Where sessions break, for whoever forms them: matches that sort less than
+// `gap` apart share one; a clock set back is a gap too, and so is a match
+// with a time after one without, or the other way round.
+class SessionCut {
+ public:
+  // Whether a match sorting at `time` starts a session; the first does.
+  bool starts(const std::optional<LocalTime>& time, std::chrono::minutes gap);
+
+ private:
+  bool first_ = true;
+  std::optional<LocalTime> previous_;
+};
 
 // Builds a Summary from matches given in the order of the times they sort
 // by. Matches less than `gap` apart share a session.
 class SummaryBuilder {
  public:
-  SummaryBuilder(std::chrono::minutes gap, bool keepRatings,
-                 Trends trends = Trends::kComputed,
-                 Sessions sessions = Sessions::kAll)
-      : gap_(gap),
-        keepRatings_(keepRatings),
-        trends_(trends),
-        sessions_(sessions) {}
+  explicit SummaryBuilder(std::chrono::minutes gap, SummaryOptions options = {})
+      : gap_(gap), options_(options) {}
   void add(const Match& match);
   // A match from before the period summarised (--since): not counted, but
   // its rating is where the first session's change in its playlist starts.
@@ -189,28 +214,28 @@ class SummaryBuilder {
     PlaylistSummary summary;
     std::int32_t lastRating = kNoRating;
     std::optional<std::size_t> inSession;  // its change in the session
-    // Its matches' stats, and the time its latest one sorts by: the
-    // trends count sessions of the playlist's matches alone.
+    // Its matches' stats, and with Trends::kEachPlaylist the sessions of
+    // its matches alone.
     TrendInput trend;
-    std::optional<LocalTime> previousSortTime;
+    SessionCut ownSessions;
   };
   Playlist& playlistOf(std::int32_t id);
-  void addToSession(const Match& match, Playlist& playlist);
+  // Whether the match starts a session.
+  bool addToSession(const Match& match, Playlist& playlist);
   void closeSession();
-  void addToTrend(const Match& match, Playlist& playlist) const;
+  void addToTrend(const Match& match, Playlist& playlist,
+                  bool startsSession) const;
   std::vector<PlaylistTrends> trendsOf(
       const std::vector<PlaylistSummary>& playlists) const;
 
   std::chrono::minutes gap_;
-  bool keepRatings_;
-  Trends trends_;
-  Sessions sessions_;
+  SummaryOptions options_;
   Summary summary_;
   std::map<std::int32_t, Playlist> playlists_;
   std::map<std::int32_t, std::int32_t> earlierRating_;
   Session session_;
+  SessionCut sessionCut_;
   InsightsBuilder insights_;
-  std::optional<LocalTime> previousSortTime_;
   std::uint64_t added_ = 0;
 };
 

@@ -24,8 +24,6 @@ constexpr std::size_t kMaxBlocks = 20;
 // A change is looked for only this many matches or more from either end: a
 // level from a handful of matches would be mostly noise.
 constexpr std::size_t kSideMatches = 30;
-// A view claims a change by chance in at most one report of a hundred.
-constexpr double kViewLevel = 0.01;
 
 std::int64_t sumOf(std::span<const std::int32_t> values) {
   return std::accumulate(values.begin(), values.end(), std::int64_t{0});
@@ -195,13 +193,16 @@ void checkShape(const TrendInput& input, std::span<const TrendStat> stats) {
 
 }  // namespace
 
+const TrendStat* findTrendStat(std::string_view key) {
+  const auto found = std::ranges::find(kTrendStats, key, &TrendStat::key);
+  return found == kTrendStats.end() ? nullptr : &*found;
+}
+
 std::array<std::int32_t, kTrendStatCount> trendValues(const Match& match) {
   std::array<std::int32_t, kTrendStatCount> values{};
-  values.front() = match.win ? 1 : 0;
-  for (std::size_t i = 0; i < std::size(kStats); ++i) {
-    values[i + 1] = static_cast<std::int32_t>(match.stats.*kStats[i].value);
+  for (std::size_t i = 0; i < kTrendStatCount; ++i) {
+    values[i] = kTrendStats[i].valueOf(match);
   }
-  values.back() = match.mvp ? 1 : 0;
   return values;
 }
 
@@ -305,13 +306,11 @@ std::optional<std::vector<StatTrend>> computeTrends(
         {stats[i].key, blocksOf(input, series), testOf(input, series)});
     if (trends.back().test) ++tested;
   }
-  // Each view's stats share its 1%, so a view of many stats claims no more
-  // chance changes than one of few.
+  // Each view's stats share the family level, so a view of many stats
+  // claims no more chance changes than one of few.
+  const double share = familyShare(kFamilyLevel, tested);
   for (StatTrend& trend : trends) {
-    if (trend.test) {
-      trend.test->changed =
-          trend.test->p < kViewLevel / static_cast<double>(tested);
-    }
+    if (trend.test) trend.test->changed = trend.test->p < share;
   }
   return trends;
 }

@@ -9,6 +9,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -22,32 +23,100 @@ namespace vantrelo::report {
 // blocks of a handful of matches and a test that can tell almost nothing.
 inline constexpr std::size_t kTrendMinMatches = 100;
 
-// A binary stat (a win, an MVP) is 1 or 0 per match and has Wilson's
-// interval; a count has Student's t interval of its mean.
+// A binary stat (a win, an MVP) is 1 or 0 per match: a rate, in percent,
+// with Wilson's interval; a count has Student's t interval of its mean.
 enum class TrendKind { kBinary, kCount };
 
-struct TrendStat {
-  std::string_view key;
-  TrendKind kind;
+// Words joined when the program is compiled: a stat's title is built from
+// its heading beside the stat, so the stat list holds all its words.
+class TrendWords {
+ public:
+  constexpr TrendWords() = default;
+  // Too long a text does not compile (the throw is never constant).
+  constexpr TrendWords(std::string_view first, std::string_view second = {}) {
+    for (const std::string_view part : {first, second}) {
+      for (const char c : part) {
+        if (size_ == kCapacity) throw std::length_error("trend words");
+        text_[size_++] = c;
+      }
+    }
+  }
+  constexpr std::string_view view() const { return {text_.data(), size_}; }
+
+ private:
+  static constexpr std::size_t kCapacity = 40;
+  std::array<char, kCapacity> text_{};
+  std::size_t size_ = 0;
 };
 
+// A stat the trends follow: its JSON key, whether it is a rate, what its
+// chart is titled ("Saves per match"), what a sentence of its change says
+// it of ("Your win rate"), the course table's column heading ("Win %"), and
+// where a match holds its value: one of its flags or one of its stats.
+struct TrendStat {
+  std::string_view key;
+  TrendKind kind = TrendKind::kCount;
+  TrendWords title;
+  TrendWords subject;
+  TrendWords heading;
+  bool Match::*flag = nullptr;
+  std::int64_t StatValues::*count = nullptr;
+
+  constexpr bool rate() const { return kind == TrendKind::kBinary; }
+  // A log holds 32-bit values, so each fits.
+  std::int32_t valueOf(const Match& match) const {
+    if (flag) return match.*flag ? 1 : 0;
+    return static_cast<std::int32_t>(match.stats.*count);
+  }
+};
+
+// A stat of kStats as the trends follow it: a 0/1 one as a rate.
+constexpr TrendStat trendStatOf(const Stat& stat) {
+  if (stat.zeroOrOne) {
+    return {.key = stat.key,
+            .kind = TrendKind::kBinary,
+            .title = {stat.heading, " rate"},
+            .subject = {stat.heading, " rate"},
+            .heading = {stat.heading, " %"},
+            .count = stat.value};
+  }
+  return {.key = stat.key,
+          .kind = TrendKind::kCount,
+          .title = {stat.heading, " per match"},
+          .subject = {stat.heading, " per match"},
+          .heading = {stat.heading},
+          .count = stat.value};
+}
+
 // The stats a view's trends follow, in the order every output shows them:
-// the win, each per-match stat of kStats, the MVP.
+// the win, each per-match stat of kStats, the MVP. Every output walks it.
 inline constexpr std::size_t kTrendStatCount = std::size(kStats) + 2;
 constexpr std::array<TrendStat, kTrendStatCount> makeTrendStats() {
   std::array<TrendStat, kTrendStatCount> stats{};
-  stats.front() = {"win", TrendKind::kBinary};
+  stats.front() = {.key = "win",
+                   .kind = TrendKind::kBinary,
+                   .title = {"Win rate"},
+                   .subject = {"Your win rate"},
+                   .heading = {"Win %"},
+                   .flag = &Match::win};
   for (std::size_t i = 0; i < std::size(kStats); ++i) {
-    stats[i + 1] = {kStats[i].key, TrendKind::kCount};
+    stats[i + 1] = trendStatOf(kStats[i]);
   }
-  stats.back() = {"mvp", TrendKind::kBinary};
+  stats.back() = {.key = "mvp",
+                  .kind = TrendKind::kBinary,
+                  .title = {"MVP rate"},
+                  .subject = {"Your MVP rate"},
+                  .heading = {"MVP %"},
+                  .flag = &Match::mvp};
   return stats;
 }
 inline constexpr std::array<TrendStat, kTrendStatCount> kTrendStats =
     makeTrendStats();
 
-// A match's values of kTrendStats, in their order. A log holds 32-bit
-// values, so each fits.
+// The stat of kTrendStats with that key; none for any other.
+const TrendStat* findTrendStat(std::string_view key);
+
+// A match's values of kTrendStats, in their order.
 std::array<std::int32_t, kTrendStatCount> trendValues(const Match& match);
 
 // One stat's values over a view's matches, each kept in as few bytes as the
@@ -129,7 +198,7 @@ struct TrendSplit {
 struct TrendTest {
   double statistic = 0;  // Kolmogorov's K
   double p = 1;
-  bool changed = false;  // p below 1% over the number of stats tested
+  bool changed = false;  // p below its share of the family level
   TrendSplit split;
   TrendLevel before;  // the matches before the split
   TrendLevel after;   // the split's match and those after it

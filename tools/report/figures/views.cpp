@@ -6,10 +6,12 @@ namespace vantrelo::report {
 
 SummaryBuilder& ViewsBuilder::builderOf(std::int32_t playlistId) {
   // A view's chart is drawn from the whole history's points, at their own
-  // numbers, and its trends are the whole history's entry for it: neither
-  // is kept twice. The page shows a view's latest sessions alone.
+  // numbers: not kept twice. Its trends weigh a change against the view's
+  // own sessions, formed once. The page shows a view's latest sessions.
   return builders_
-      .try_emplace(playlistId, gap_, false, Trends::kLeftOut, Sessions::kLatest)
+      .try_emplace(playlistId, gap_,
+                   SummaryOptions{.sessions = Sessions::kLatest,
+                                  .trends = Trends::kOverItsSessions})
       .first->second;
 }
 
@@ -21,7 +23,7 @@ void ViewsBuilder::addEarlier(const Match& match) {
   builderOf(match.playlistId).addEarlier(match);
 }
 
-std::vector<PlaylistView> ViewsBuilder::finish(const Summary& all,
+std::vector<PlaylistView> ViewsBuilder::finish(Summary& all,
                                                std::uint64_t skippedRows) {
   std::vector<PlaylistView> views;
   views.reserve(all.playlists.size());
@@ -29,12 +31,14 @@ std::vector<PlaylistView> ViewsBuilder::finish(const Summary& all,
     const auto builder = builders_.find(playlist.id);
     if (builder == builders_.end()) continue;
     views.push_back({playlist.id, builder->second.finish(skippedRows)});
-    PlaylistView& view = views.back();
-    for (const PlaylistTrends& trends : all.trends) {
-      if (trends.playlistId == playlist.id) view.summary.trends = {trends};
-    }
   }
   builders_.clear();
+  // The whole history's trends are its views' (a builder leaves them out
+  // when views are built), in its playlists' order.
+  for (const PlaylistView& view : views) {
+    all.trends.insert(all.trends.end(), view.summary.trends.begin(),
+                      view.summary.trends.end());
+  }
   return views;
 }
 

@@ -26,10 +26,10 @@ class ViewsBuilder {
   void add(const Match& match);
   // A match from before the period summarised, as SummaryBuilder takes it.
   void addEarlier(const Match& match);
-  // One view per playlist of `all` (the whole history's summary), in its
-  // order; a playlist with no kept match has none.
-  std::vector<PlaylistView> finish(const Summary& all,
-                                   std::uint64_t skippedRows);
+  // One view per playlist of `all` (the whole history's summary, built with
+  // Trends::kLeftOut), in its order; a playlist with no kept match has
+  // none. Each view's trends, over its own sessions, are added to `all`'s.
+  std::vector<PlaylistView> finish(Summary& all, std::uint64_t skippedRows);
 
  private:
   SummaryBuilder& builderOf(std::int32_t playlistId);

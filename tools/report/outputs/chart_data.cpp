@@ -4,7 +4,10 @@
 
 #include <deque>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "outputs/chart.h"
 
@@ -16,9 +19,10 @@ using Json = nlohmann::json;
 
 // JSON text appended a value at a time: each value is built and dumped on
 // its own, so a long career's columns are never all held as JSON values at
-// once (sixteen bytes a number, several times the text). Keys are written in
-// the order a whole object's dump gives them (sorted), so the text is the
-// same as that dump's.
+// once (sixteen bytes a number, several times the text). Keys must be given
+// in the order a whole object's dump gives them (sorted), so the text is the
+// same as that dump's: a key out of that order throws std::logic_error, so
+// a column added out of its place fails every test that writes a chart.
 class JsonWriter {
  public:
   // `spill`, when given, must outlive the writer.
@@ -29,13 +33,22 @@ class JsonWriter {
     separate();
     out_ += bracket;
     first_ = true;
+    lastKeys_.emplace_back();
   }
   void close(char bracket) {
     out_ += bracket;
     first_ = false;
+    lastKeys_.pop_back();
   }
-  // A key of the open object; the value or an opened one follows.
+  // A key of the open object, after its keys so far in sorted order; the
+  // value or an opened one follows.
   void key(std::string_view name) {
+    if (lastKeys_.empty() || (!lastKeys_.back().empty() &&
+                              name <= std::string_view(lastKeys_.back()))) {
+      throw std::logic_error("chart: key " + std::string(name) +
+                             " out of its sorted place");
+    }
+    lastKeys_.back() = name;
     separate();
     out_ += Json(name).dump();
     out_ += ':';
@@ -86,6 +99,8 @@ class JsonWriter {
   JsonText text_;
   const TextSpill* spill_;
   bool first_ = true;
+  // Per open object or array, its latest key (none yet: empty).
+  std::vector<std::string> lastKeys_;
 };
 
 // A column of the chart (a field of a playlist's points, or where sessions
@@ -133,6 +148,8 @@ void writeSessions(JsonWriter& json, std::string_view name,
       [step = Steps{}](std::uint32_t first) mutable { return step(first); });
 }
 
+// A playlist's line, its keys in sorted order (JsonWriter): a new column
+// goes in its alphabetical place.
 void writePlaylist(JsonWriter& json, const ChartLine& line,
                    const Points& points, const Summary* view) {
   json.open('{');

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <iterator>
 
 #include "read/log_time.h"
@@ -60,6 +61,12 @@ std::string stopRuleText(const InsightTable& table, const Finding& finding) {
 }
 
 }  // namespace
+
+std::string familyLevelText() { return percent(kFamilyLevel) + "%"; }
+
+std::string familyLevelInReports() {
+  return "1 report of " + std::to_string(std::llround(1 / kFamilyLevel));
+}
 
 std::string plural(std::uint64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);

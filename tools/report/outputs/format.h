@@ -29,11 +29,16 @@ inline constexpr std::string_view kWhatAPatternMeans =
     "make them. It does not say why, and one table can echo another: late "
     "matches are often late in a session too.";
 
+// The family level (kFamilyLevel) as the notes say it: "1%", and as a
+// chance over reports, "1 report of 100".
+std::string familyLevelText();
+std::string familyLevelInReports();
+
 std::string plural(std::uint64_t count, const char* one, const char* many);
 std::string streakText(const Streak& streak);  // "W3", "L1", "-"
-// The per-match statistics, as a footnote names them.
-std::string statNames();  // "Goals, assists, saves, shots, demos"
-std::string statRange();  // "Goals to demos"
+// The per-match statistics (kStats), as a footnote names them.
+std::string statNames();  // "Goals, assists, saves, shots, demos, score"
+std::string statRange();  // "Goals to score"
 std::string winLoss(std::uint64_t wins, std::uint64_t losses);  // "3–1"
 
 // When a session was played: "2024-03-02 20:10–21:05", "2024-03-02 20:10"

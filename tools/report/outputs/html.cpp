@@ -22,10 +22,11 @@ namespace vantrelo::report {
 
 namespace {
 
-inline constexpr std::string_view kEachViewTestedAlone =
-    "Each playlist's view is tested on its own, so a player who looks at "
-    "several views will see a pattern by chance more often than in 1 report "
-    "of 100.";
+std::string eachViewTestedAlone() {
+  return "Each playlist's view is tested on its own, so a player who looks "
+         "at several views will see a pattern by chance more often than in " +
+         familyLevelInReports() + ".";
+}
 
 // The switch's script, before the chart's: the views the address names are
 // shown before any chart is drawn, so only the shown view's chart is.
@@ -148,7 +149,7 @@ std::string insightsSection(const Summary& summary, bool viewed) {
          std::to_string(kMinTestedMatches) + " matches, " +
          std::string(kTooSmallToWeigh) + ".</p>\n" + out +
          "</section>\n<p class=\"note\">" + escapeMarkup(kWhatAPatternMeans) +
-         (viewed ? " " + escapeMarkup(kEachViewTestedAlone) : "") + "</p>\n";
+         (viewed ? " " + escapeMarkup(eachViewTestedAlone()) : "") + "</p>\n";
 }
 
 // A view's parts drawn apart from its figures: the rating chart, appended

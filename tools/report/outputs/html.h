@@ -1,6 +1,8 @@
-// The report as one self-contained HTML page for people: per player the
-// record, the rating chart, the playlists, the streaks, the win-rate tables
-// and recent sessions.
+// The report as one self-contained HTML page for people: per player, and
+// for a player of several playlists per view (all playlists, then each
+// playlist's own, behind a switch), the record, the Now line, the rating
+// chart, the playlists, the streaks, the win-rate tables, the trends and
+// the latest sessions.
 #pragma once
 
 #include <chrono>
@@ -23,9 +25,10 @@ struct PageAdditions {
   std::string overlay;
 };
 
-// The whole page: the rating chart's library and script inline, no fonts,
-// nothing fetched from anywhere, unless added. No players (--serve before
-// the first log): "No matches yet."
+// The whole page: its style, the views' and the rating chart's scripts and
+// the chart's library inline, no fonts, nothing fetched from anywhere,
+// unless added. No players (--serve before the first log): "No matches
+// yet."
 // A player whose latest session is current at `now` (by `gap`) gets the
 // line on what their history says of the next match, when it says anything.
 // With `spill`, the page's text is handed to it in pieces as it is made and

@@ -213,9 +213,10 @@ std::string dateText(const std::optional<LocalTime>& time) {
 // The blocks side by side with every stat: a row per block, its matches,
 // its dates and each stat's mean.
 std::string courseTable(const PlaylistTrends& trends) {
-  std::vector<std::string> heading = {"Matches", "From", "To", "Win %"};
-  for (const Stat& stat : kStats) heading.emplace_back(stat.heading);
-  heading.emplace_back("MVP %");
+  std::vector<std::string> heading = {"Matches", "From", "To"};
+  for (const StatTrend& stat : trends.stats) {
+    heading.push_back(trendHeading(stat.key));
+  }
   Rows rows = {std::move(heading)};
   const std::vector<TrendBlock>& blocks = trends.stats.front().blocks;
   for (std::size_t b = 0; b < blocks.size(); ++b) {
@@ -252,7 +253,7 @@ std::string trendsText(const Summary& summary, bool withCourse) {
     out += "\n" + wrapped(tooFew, 78);
   }
   if (summary.trends.empty()) return out;
-  return out + "\n" + wrapped(kWhatATrendMeans, 78);
+  return out + "\n" + wrapped(whatATrendMeans(), 78);
 }
 
 }  // namespace

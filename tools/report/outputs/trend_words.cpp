@@ -1,8 +1,6 @@
 // The trends' wording.
 #include "outputs/trend_words.h"
 
-#include <algorithm>
-
 #include "figures/statistics.h"
 #include "outputs/format.h"
 #include "read/log_time.h"
@@ -22,18 +20,18 @@ std::string fromWhen(const TrendSplit& split) {
 
 // A rate is a stat of 1 or 0 per match, as the trends' stat list kinds it.
 bool trendIsRate(std::string_view key) {
-  return std::ranges::any_of(kTrendStats, [&](const TrendStat& stat) {
-    return stat.key == key && stat.kind == TrendKind::kBinary;
-  });
+  const TrendStat* stat = findTrendStat(key);
+  return stat && stat->rate();
 }
 
 std::string trendTitle(std::string_view key) {
-  if (key == "win") return "Win rate";
-  if (key == "mvp") return "MVP rate";
-  for (const Stat& stat : kStats) {
-    if (stat.key == key) return std::string(stat.heading) + " per match";
-  }
-  return std::string(key);
+  const TrendStat* stat = findTrendStat(key);
+  return std::string(stat ? stat->title.view() : key);
+}
+
+std::string trendHeading(std::string_view key) {
+  const TrendStat* stat = findTrendStat(key);
+  return std::string(stat ? stat->heading.view() : key);
 }
 
 std::string trendLevelText(std::string_view key, const TrendLevel& level) {
@@ -43,11 +41,19 @@ std::string trendLevelText(std::string_view key, const TrendLevel& level) {
   return trendValueText(key, level.mean) + " (" + range + ")";
 }
 
+std::string whatATrendMeans() {
+  return "A change is dated where your matches before and after differ "
+         "most, and its two ranges are those of the two sides of that date "
+         "(not a second test: a gradual rise shows as one step); in ranked "
+         "play the win rate moves slowly, as matchmaking keeps it near half; "
+         "and each playlist is tested on its own, at " +
+         familyLevelText() + ".";
+}
+
 std::string trendSentence(const StatTrend& trend, std::uint64_t matches) {
   const TrendTest& test = *trend.test;
-  const std::string subject = trend.key == "win"   ? "Your win rate"
-                              : trend.key == "mvp" ? "Your MVP rate"
-                                                   : trendTitle(trend.key);
+  const TrendStat* stat = findTrendStat(trend.key);
+  const std::string subject(stat ? stat->subject.view() : trend.key);
   const char* moved = test.after.mean > test.before.mean ? " rose" : " fell";
   return subject + moved + " from " + trendLevelText(trend.key, test.before) +
          " to " + trendLevelText(trend.key, test.after) + " " +

@@ -15,12 +15,7 @@ namespace vantrelo::report {
 inline constexpr std::string_view kNoTrendChange =
     "No change beyond chance in any stat.";
 // Said once wherever the trends' sentences are.
-inline constexpr std::string_view kWhatATrendMeans =
-    "A change is dated where your matches before and after differ most, and "
-    "its two ranges are those of the two sides of that date (not a second "
-    "test: a gradual rise shows as one step); in ranked play the win rate "
-    "moves slowly, as matchmaking keeps it near half; and each playlist is "
-    "tested on its own, at 1%.";
+std::string whatATrendMeans();
 // Before the names of the playlists with too few matches for trends.
 inline constexpr std::string_view kTooFewForTrends =
     "Too few matches to tell yet: ";
@@ -39,6 +34,8 @@ inline constexpr std::string_view kHowToReadTrendCharts =
 bool trendIsRate(std::string_view key);
 // What a stat's chart is titled: "Win rate", "Saves per match", "MVP rate".
 std::string trendTitle(std::string_view key);
+// Its column in a table of the blocks: "Win %", "Saves", "MVP %".
+std::string trendHeading(std::string_view key);
 // A level as the sentences write it: "1.62 (1.55–1.69)", or for a win or an
 // MVP "44% (41–47%)".
 std::string trendLevelText(std::string_view key, const TrendLevel& level);

@@ -57,7 +57,7 @@ std::string trendsSection(const PlaylistTrends& trends) {
   for (const std::string& sentence : trendSentences(trends)) {
     out += paragraph("trend", escapeMarkup(sentence));
   }
-  out += paragraph("note", escapeMarkup(kWhatATrendMeans));
+  out += paragraph("note", escapeMarkup(whatATrendMeans()));
   // A stable partition keeps the stats' own order on either side.
   std::vector<const StatTrend*> order;
   for (const StatTrend& trend : trends.stats) order.push_back(&trend);
@@ -94,7 +94,7 @@ std::string allTrendsSection(const Summary& summary, std::string_view key) {
     if (!anyChange) {
       out += paragraph("trend", escapeMarkup(kNoTrendChangeInAny));
     }
-    out += paragraph("note", escapeMarkup(kWhatATrendMeans));
+    out += paragraph("note", escapeMarkup(whatATrendMeans()));
   }
   if (!tooFew.empty()) {
     out += paragraph("note too-few", escapeMarkup(tooFew));

@@ -26,13 +26,15 @@ struct StatValues {
 };
 
 // A statistic a match row holds and the report shows per match: the log's
-// column it is read from, its JSON key, its column heading, and where
-// StatValues keeps it.
+// column it is read from, its JSON key, its column heading, where
+// StatValues keeps it, and whether it is 1 or 0 a match (whether something
+// happened, a rate like the win's) rather than a count.
 struct Stat {
   std::string_view column;
   std::string_view key;
   std::string_view heading;
   std::int64_t StatValues::*value;
+  bool zeroOrOne = false;
 };
 // In the order every table and the JSON show them, and the order a row's
 // values are checked in.
