@@ -14,7 +14,8 @@ namespace vantrelo::report {
 // What a request's query may ask for. `steam_id=<id>` on the overlay route
 // picks a player; the request rules have checked it is a Steam ID (decimal,
 // 64 bits), so no text a client sends reaches the content. A new parameter
-// is a member here and a line in requests.cpp's kQueryParameters.
+// is a member here and a line in requests.cpp's kQueryParameters, with the
+// routes that read it.
 struct Query {
   std::optional<std::uint64_t> steamId;
   bool note = false;  // note=1: the overlay with the player's note
