@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,15 @@ struct Query {
   // playlist=<id>: the JSON and the overlay of that playlist's view.
   std::optional<std::int32_t> playlist;
 };
+
+// A body a browser keeps and asks for again with its tag: the same text,
+// the same tag, so a browser holding it is answered 304 after a read that
+// changed nothing.
+struct Tagged {
+  std::string text;
+  std::string tag;
+};
+Tagged tagged(std::string text);
 
 struct Reply {
   std::string contentType;
@@ -45,7 +55,7 @@ class Content {
 // What one view answers with: the JSON, the overlay card without a player
 // picked and one per player.
 struct ViewPages {
-  std::string json;
+  Tagged json;
   std::string overlay;
   std::map<std::uint64_t, std::string> overlays;
   // The same with the note, for /overlay?note=1.
@@ -57,8 +67,8 @@ struct ViewPages {
 // and the answers of the whole history and of each playlist's view.
 struct Pages final : Content {
   std::string page;
-  std::string chart;
-  std::string chartTag;
+  // Shared with the figures that made it, which keep it until the next read.
+  std::shared_ptr<const Tagged> chart = std::make_shared<const Tagged>();
   ViewPages all;
   std::map<std::int32_t, ViewPages> playlists;
   // For a playlist no player has a match in: every player's empty figures.
