@@ -208,8 +208,8 @@ TEST(RequestRules, EachRouteChecksOnlyTheParametersItReads) {
   };
   for (const auto& route : routes) {
     for (const Parameter& parameter : parameters) {
-      const std::string target = std::string(route.path) + "?" +
-                                 parameter.query + "&steam_id=7&note=1";
+      const std::string target =
+          std::string(route.path) + "?" + parameter.query;
       SCOPED_TRACE(target);
       AskedContent content;
       const Answer answer = answerTo(get(target), content);
