@@ -4,11 +4,16 @@
 # 1,000,000-row log (a request must never wait for a read), how long a new
 # row takes to reach /report.json at 40,000 and 1,000,000 rows (the look
 # once a second included), and how long SIGTERM takes to end the program
-# while a rebuild of the 1,000,000-row log runs. Prints the figures of one
-# run of this script; no test times any of it.
+# while a rebuild of the 1,000,000-row log runs. Then what it holds: its
+# peak resident memory after the first read and after one appended row of
+# a log of four playlists (scripts/bench_log.py), against the peak of
+# `--html` on the same log in the same run; the bound is 1.5 times, and the
+# script ends with status 1 when the served peak is over it. Prints the
+# figures of one run of this script; no test times any of it.
 #
-#   scripts/bench-serve.sh             # 5 appends per log
+#   scripts/bench-serve.sh             # 5 appends per log, then memory
 #   ROUNDS=9 scripts/bench-serve.sh
+#   PARTS=memory MEMORY_ROWS=400000 scripts/bench-serve.sh   # memory alone
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,6 +22,8 @@ cmake --preset ci >/dev/null
 cmake --build --preset ci --target vantrelo-report
 report=$PWD/build/ci/bin/vantrelo-report
 rounds=${ROUNDS:-5}
+parts=${PARTS:-timing memory}
+memory_rows=${MEMORY_ROWS:-1000000}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vantrelo-bench-serve.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -26,6 +33,7 @@ import datetime, http.client, os, signal, statistics, subprocess, sys
 import threading, time, json
 
 report, work, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])
+parts, memory_rows, make_log = sys.argv[4].split(), int(sys.argv[5]), sys.argv[6]
 HEADER = ("Assists,Demos,Goals,MMR,MVP,Playlist,Playlist ID,Ranked,Saves,"
           "Score,Shots,Timestamp,Win\r\n")
 
@@ -61,7 +69,8 @@ def get(port, path):
     return body
 
 def matches(port):
-    return json.loads(get(port, "/report.json"))["players"][0]["matches"]
+    players = json.loads(get(port, "/report.json"))["players"]
+    return players[0]["matches"] if players else None
 
 def append(log, n):
     with open(log, "a", newline="") as f:
@@ -139,17 +148,66 @@ def stop_during_rebuild(rows):
         assert code == 0, code
     return times
 
+def peak_kib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    raise SystemExit("no VmHWM for the served process")
+
+def held(rows):
+    """Peak resident KiB of --html on a log of four playlists, and of the
+    served process after its first read and after one row appended (its
+    read, render and publish done)."""
+    game = os.path.join(work, f"memory-{rows}")
+    data = os.path.join(game, "bakkesmod", "data")
+    os.makedirs(data, exist_ok=True)
+    log = os.path.join(data, "Vantrelo-Matches-76561198000000001.csv")
+    subprocess.run([sys.executable, make_log, str(rows), log], check=True)
+    page = subprocess.Popen([report, "--html", os.path.join(work, "page.html"),
+                             log], stdout=subprocess.DEVNULL)
+    _, status, usage = os.wait4(page.pid, 0)
+    assert status == 0, status
+    html = usage.ru_maxrss  # KiB on Linux
+    proc, port = start(game)
+    until_matches(port, rows, limit=600)
+    first = peak_kib(proc.pid)
+    with open(log, "rb") as f:
+        f.seek(-200, os.SEEK_END)
+        last = f.read().decode().rstrip("\r\n").rsplit("\r\n", 1)[-1]
+    when = datetime.datetime.strptime(last.split(",")[11], "%Y-%m-%d %H:%M:%S")
+    with open(log, "a", newline="") as f:
+        f.write(f"1,0,2,1100,0,Ranked Doubles,11,1,1,300,3,"
+                f"{when + datetime.timedelta(minutes=10):%Y-%m-%d %H:%M:%S},1\r\n")
+    until_matches(port, rows + 1, limit=600)
+    appended = peak_kib(proc.pid)
+    proc.send_signal(signal.SIGTERM)
+    proc.wait(timeout=30)
+    return os.path.getsize(log), html, first, appended
+
 ms = lambda s: f"{s * 1000:.1f} ms"
-for rows in (40_000, 1_000_000):
-    delays, slowest, idle = reach(rows)
-    print(f"{rows:>9,} rows: new row on the page, median {ms(statistics.median(delays))}"
-          f" (min {ms(min(delays))}, max {ms(max(delays))});"
-          f" slowest /overlay during the rebuilds {ms(max(slowest))}"
-          f" (median of rounds {ms(statistics.median(slowest))});"
-          f" with nothing appended {ms(max(idle))}"
-          f" (median of rounds {ms(statistics.median(idle))})")
-stops = stop_during_rebuild(1_000_000)
-print(f"SIGTERM during a 1,000,000-row rebuild: exit after median "
-      f"{ms(statistics.median(stops))}, max {ms(max(stops))}, all status 0")
+mib = lambda kib: f"{kib / 1024:.1f} MiB"
+if "timing" in parts:
+    for rows in (40_000, 1_000_000):
+        delays, slowest, idle = reach(rows)
+        print(f"{rows:>9,} rows: new row on the page, median {ms(statistics.median(delays))}"
+              f" (min {ms(min(delays))}, max {ms(max(delays))});"
+              f" slowest /overlay during the rebuilds {ms(max(slowest))}"
+              f" (median of rounds {ms(statistics.median(slowest))});"
+              f" with nothing appended {ms(max(idle))}"
+              f" (median of rounds {ms(statistics.median(idle))})")
+    stops = stop_during_rebuild(1_000_000)
+    print(f"SIGTERM during a 1,000,000-row rebuild: exit after median "
+          f"{ms(statistics.median(stops))}, max {ms(max(stops))}, all status 0")
+if "memory" in parts:
+    size, html, first, appended = held(memory_rows)
+    ratio = appended / html
+    print(f"{memory_rows:>9,} rows ({mib(size / 1024)}): peak of --html {mib(html)};"
+          f" served, after the first read {mib(first)}"
+          f" ({first / html:.2f} x --html), after one appended row"
+          f" {mib(appended)} ({ratio:.2f} x --html; bound 1.5)")
+    if ratio > 1.5:
+        raise SystemExit("the served peak is over 1.5 times --html's")
 PY
-/usr/bin/python3 "$work/bench.py" "$report" "$work" "$rounds"
+/usr/bin/python3 "$work/bench.py" "$report" "$work" "$rounds" "$parts" \
+  "$memory_rows" "$PWD/scripts/bench_log.py"

@@ -115,6 +115,21 @@ class Browser:
         return [event["request"]["url"]
                 for event in self.network("Network.requestWillBeSent")]
 
+    def answers_sent(self):
+        """(path, status) of each answer as the server sent it, since the
+        log was last read: a 304 the browser's cache turned into its kept
+        200 (a fetch with cache "no-cache") is 304 here, 200 in answers()."""
+        urls, sent = {}, []
+        for entry in self.driver.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            params = message["params"]
+            if message["method"] == "Network.requestWillBeSent":
+                urls[params["requestId"]] = params["request"]["url"]
+            elif message["method"] == "Network.responseReceivedExtraInfo":
+                sent.append((params["requestId"], params["statusCode"]))
+        return [(urllib.parse.urlsplit(urls[request]).path, status)
+                for request, status in sent if request in urls]
+
     def answers(self):
         """(path, status) of each answer since the log was last read."""
         return [(urllib.parse.urlsplit(event["response"]["url"]).path,

@@ -16,6 +16,9 @@
 #include "outputs/html.h"
 #include "outputs/json_output.h"
 #include "outputs/overlay.h"
+#include "read/log_time.h"
+#include "report_test_util.h"
+#include "support.h"
 
 namespace {
 
@@ -262,6 +265,58 @@ TEST(NowNote, TheOverlayShowsItOnlyWhenAsked) {
   // Once the session is over, the card is empty and so is the note.
   const Overlays later = overlays(sources, kLast + kGap, kGap, "", true);
   EXPECT_EQ(later.latest.find("data-field=\"note\""), std::string::npos);
+}
+
+// A playlist's view says its own "Now": a history of doubles that slumps
+// after two losses, then a session of two doubles lost and a duel won. The
+// doubles' note speaks of the two losses; the whole history's, of a win,
+// cannot. The view's JSON, as /report.json?playlist=11 gives it, is the
+// report of doubles alone to the byte, its "now" included.
+TEST(NowNote, APlaylistsJsonCarriesItsOwnNote) {
+  testsupport::TempWorkdir dir;
+  std::string log = reporttest::kHeader;
+  std::mt19937 gen(2207);
+  const local_days first{year{2024} / 1 / 1};
+  const auto row = [&](LocalTime time, bool win, int playlist) {
+    log += std::string("1,0,1,-2147483648,0,") +
+           (playlist == 11 ? "Ranked Doubles,11" : "Ranked Duel,10") +
+           ",1,1,300,2," + formatDateTime(time) + "," + (win ? "1" : "0") +
+           "\r\n";
+  };
+  for (int d = 0; d < 700; ++d) {
+    int losses = 0;
+    for (int i = 0; i < 8; ++i) {
+      const double chance = losses >= 2 ? 0.25 : 0.55;
+      const bool win = std::uniform_real_distribution<>(0, 1)(gen) < chance;
+      row(first + days{d} + hours{19} + minutes{10 * i}, win, 11);
+      losses = win ? 0 : losses + 1;
+    }
+  }
+  const LocalTime today = first + days{730} + hours{20};
+  row(today, false, 11);
+  row(today + minutes{10}, false, 11);
+  row(today + minutes{20}, true, 10);
+  const std::string name = "Vantrelo-Matches-76561198000000001.csv";
+  testsupport::writeFileBytes(name, log);
+  Player player;
+  player.steamId = 76561198000000001u;
+  player.sources.push_back({name, name, std::nullopt, {}, name});
+
+  ReadSettings settings;
+  settings.views = true;
+  const std::vector<PlayerReport> all = {collect(player, settings, nullptr)};
+  settings.views = false;
+  settings.filter.playlists = {"11"};
+  const std::vector<PlayerReport> alone = {collect(player, settings, nullptr)};
+  const LocalTime now = today + minutes{25};
+  const auto view = playersJson(all, settings.gap, false, now, 11);
+  const auto& note = view["players"][0]["now"];
+  ASSERT_FALSE(note.is_null());
+  EXPECT_EQ(note["state"], "after 2 losses");
+  EXPECT_NE(note,
+            playersJson(all, settings.gap, false, now)["players"][0]["now"]);
+  EXPECT_EQ(jsonText(view),
+            jsonText(playersJson(alone, settings.gap, false, now)));
 }
 
 }  // namespace

@@ -286,18 +286,19 @@ class Served(Browsing):
         self.append(row(4, True, 1030))
         self.wait_for("the legend to show the new rating",
                       lambda: self.legend().startswith("1030 "))
-        self.chromium.answers()  # up to the new points
+        self.chromium.answers_sent()  # up to the new points
         started = time.monotonic()
         answers = []
         statuses = lambda path: [s for p, s in answers if p == path]
         self.wait_for("four more answers to each question", lambda: answers.extend(
-            self.chromium.answers()) or all(
+            self.chromium.answers_sent()) or all(
             len(statuses(path)) >= 4 for path in periods))
         seconds = time.monotonic() - started
-        # Nothing new since: each question for points is answered 304. The
-        # log can hand over the answer with the new points late, so that
-        # one may come first.
+        # Nothing new since: each question for points or figures is
+        # answered 304. The log can hand over the answer with the new ones
+        # late, so that one may come first.
         self.assertEqual(set(statuses("/chart.json")[1:]), {304}, answers)
+        self.assertEqual(set(statuses("/report.json")[1:]), {304}, answers)
         # A question a period, and one under way or logged late at the
         # start.
         for path, period in periods.items():

@@ -46,7 +46,7 @@ class Figures : public testing::Test {
     const auto reply = pages->answer(Route::kChartJson, {});
     EXPECT_TRUE(reply.has_value());
     if (!reply) return "";
-    EXPECT_EQ(reply->body, pages->chart);
+    EXPECT_EQ(reply->body, pages->chart->text);
     EXPECT_EQ(servetest::chartTagOf(pages->page), reply->etag)
         << pages->page.size();
     return reply->etag;
@@ -131,7 +131,7 @@ TEST_F(Figures, ALogThatStopsReadingIsNamedOnceEachTime) {
     }
     EXPECT_EQ(count, s.namedSoFar) << said;
     // The last figures read stay served meanwhile.
-    EXPECT_NE(figures.render(now)->all.json.find("\"matches\": 2"),
+    EXPECT_NE(figures.render(now)->all.json.text.find("\"matches\": 2"),
               std::string::npos);
   }
   EXPECT_TRUE(err.str().ends_with("(its last figures stay)\n")) << err.str();

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
@@ -168,14 +169,19 @@ std::string get(std::uint16_t port, const std::string& target) {
   return response.body();
 }
 
-// /chart.json's whole answer, asked with the tag of the points held (none
-// when empty), as the page's charts ask it.
-servetest::Response chartAnswer(std::uint16_t port, const std::string& held) {
+// A tagged route's whole answer, asked with the tag of the body held (none
+// when empty), as the page asks for its figures and its charts' points.
+servetest::Response taggedAnswer(std::uint16_t port, const std::string& target,
+                                 const std::string& held) {
   servetest::Client client(port);
   return client.exchange(
-      "GET /chart.json HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+      "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
       "\r\n" + (held.empty() ? "" : "If-None-Match: " + held + "\r\n") +
       "\r\n");
+}
+
+servetest::Response chartAnswer(std::uint16_t port, const std::string& held) {
+  return taggedAnswer(port, "/chart.json", held);
 }
 
 std::string etagOf(const servetest::Response& response) {
@@ -330,6 +336,49 @@ TEST_F(ServeProgram, TheChartsAreSentAgainOnlyWhenTheirPointsChange) {
   EXPECT_NE(changed->body(), chart.body());
   EXPECT_NE(etagOf(*changed), tag);
   EXPECT_EQ(servetest::chartTagOf(get(port, "/")), etagOf(*changed));
+  serving.signal(SIGTERM);
+  EXPECT_EQ(serving.exitCode(), 0);
+}
+
+// The figures the served page asks for every 2 seconds are sent again only
+// when they change: the tag of those held is answered 304 with nothing,
+// and after a new match the new figures come under a new tag; so for a
+// playlist's view.
+TEST_F(ServeProgram, TheFiguresAreSentAgainOnlyWhenTheyChange) {
+  fs::create_directories("bakkesmod/data");
+  testsupport::writeFileBytes(logOf(kFirst),
+                              reporttest::kHeader + rowAgo(30, true, 1000));
+  Program serving({"--serve", "--port", "0"});
+  const std::uint16_t port = serving.port();
+  ASSERT_NE(port, 0) << serving.err();
+  ASSERT_TRUE(becomes(port, {1}));
+  const std::string targets[] = {"/report.json", "/report.json?playlist=11"};
+  std::map<std::string, servetest::Response> before;
+  for (const std::string& target : targets) {
+    SCOPED_TRACE(target);
+    const auto first = taggedAnswer(port, target, "");
+    ASSERT_EQ(first.result_int(), 200u);
+    const std::string tag = etagOf(first);
+    EXPECT_FALSE(tag.empty());
+    const auto held = taggedAnswer(port, target, tag);
+    EXPECT_EQ(held.result_int(), 304u);
+    EXPECT_EQ(held.body(), "");
+    EXPECT_EQ(etagOf(held), tag);
+    before.emplace(target, first);
+  }
+
+  append(logOf(kFirst), rowAgo(10, false, 990));
+  ASSERT_TRUE(becomes(port, {2}));
+  for (const std::string& target : targets) {
+    SCOPED_TRACE(target);
+    const std::string old = etagOf(before.at(target));
+    const auto changed = taggedAnswer(port, target, old);
+    ASSERT_EQ(changed.result_int(), 200u);
+    EXPECT_NE(changed.body(), before.at(target).body());
+    EXPECT_EQ(changed.body(), get(port, target));
+    EXPECT_NE(etagOf(changed), old);
+    EXPECT_EQ(taggedAnswer(port, target, etagOf(changed)).result_int(), 304u);
+  }
   serving.signal(SIGTERM);
   EXPECT_EQ(serving.exitCode(), 0);
 }

@@ -39,7 +39,7 @@ class StandInFigures final : public report::LiveFigures {
       if (!why.empty()) throw std::runtime_error(why);
     }
     auto pages = std::make_shared<report::Pages>();
-    pages->all.json = std::to_string(renders);
+    pages->all.json.text = std::to_string(renders);
     return pages;
   }
 
@@ -56,7 +56,7 @@ class Looks : public testing::Test {
   // The renders published, by their count.
   std::vector<std::string> publishedJson() const {
     std::vector<std::string> json;
-    for (const auto& pages : published) json.push_back(pages->all.json);
+    for (const auto& pages : published) json.push_back(pages->all.json.text);
     return json;
   }
 

@@ -3,10 +3,13 @@
 // or the refusal it gets instead.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/asio/buffer.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "serve/requests.h"
 
@@ -89,12 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"OverlayOfAPlayerWithNote",
                  get("/overlay?note=1&steam_id=76561198000000001"), 200,
                  Route::kOverlay, 76561198000000001u, true},
-        RuleCase{"NoteOtherValue",
-                 get("/overlay?note=yes"),
-                 200,
-                 Route::kOverlay,
-                 {},
-                 false},
+        RuleCase{"NoteOff", get("/overlay?note=0&steam_id=2"), 200,
+                 Route::kOverlay, 2u, false},
         RuleCase{"UnknownParameter",
                  get("/report.json?v=2"),
                  200,
@@ -181,6 +180,65 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"ContentThatFails", get("/overlay?steam_id=13"), 500,
                  Route::kOverlay, 13u, false}));
 
+// Which parameters each route reads: the overlay and the JSON refuse a
+// value they do not take, naming the parameter; the page and the charts'
+// points ignore the same query whole, as they ignore one they never read.
+TEST(RequestRules, EachRouteChecksOnlyTheParametersItReads) {
+  struct Parameter {
+    std::string_view name;
+    const char* query;
+    const char* refusal;
+  };
+  const Parameter parameters[] = {
+      {"steam_id", "steam_id=x", "steam_id must be a Steam ID in decimal\n"},
+      {"steam_id", "steam_id=1&steam_id=1",
+       "steam_id must be a Steam ID in decimal\n"},
+      {"playlist", "playlist=Casual",
+       "playlist must be a playlist id, an integer\n"},
+      {"playlist", "playlist", "playlist must be a playlist id, an integer\n"},
+      {"note", "note=2",
+       "note must be given once, as note=1 (or note=0 for off)\n"},
+      {"note", "note=true",
+       "note must be given once, as note=1 (or note=0 for off)\n"},
+      {"note",
+       "note=", "note must be given once, as note=1 (or note=0 for off)\n"},
+      {"note", "note=1&note=0",
+       "note must be given once, as note=1 (or note=0 for off)\n"},
+  };
+  // The JSON is the same for every player and has no note: it reads the
+  // playlist alone.
+  const struct {
+    const char* path;
+    Route route;
+    std::vector<std::string_view> reads;
+  } routes[] = {
+      {"/overlay", Route::kOverlay, {"steam_id", "note", "playlist"}},
+      {"/report.json", Route::kReportJson, {"playlist"}},
+      {"/", Route::kPage, {}},
+      {"/chart.json", Route::kChartJson, {}},
+  };
+  for (const auto& route : routes) {
+    for (const Parameter& parameter : parameters) {
+      const std::string target =
+          std::string(route.path) + "?" + parameter.query;
+      SCOPED_TRACE(target);
+      AskedContent content;
+      const Answer answer = answerTo(get(target), content);
+      if (std::ranges::find(route.reads, parameter.name) != route.reads.end()) {
+        EXPECT_EQ(static_cast<unsigned>(answer.status), 400u);
+        EXPECT_EQ(answer.body, parameter.refusal);
+        EXPECT_FALSE(content.asked.has_value());
+        continue;
+      }
+      EXPECT_EQ(static_cast<unsigned>(answer.status), 200u);
+      ASSERT_EQ(content.asked, route.route);
+      EXPECT_EQ(content.askedQuery.steamId, std::nullopt);
+      EXPECT_FALSE(content.askedQuery.note);
+      EXPECT_EQ(content.askedQuery.playlist, std::nullopt);
+    }
+  }
+}
+
 // The tag answers 304 only when it is exactly the content's; the tag is
 // sent with the 304 too, and nothing else.
 TEST(RequestRules, TheContentsTagAnswers304WithNoBody) {
@@ -230,7 +288,8 @@ TEST(RequestRules, ARefusedParameterIsTheOneNamed) {
        "playlist must be a playlist id, an integer\n"},
       {"/overlay?playlist=4&steam_id=-1",
        "steam_id must be a Steam ID in decimal\n"},
-      {"/overlay?playlist=4&note", "note must be given once, as note=1\n"},
+      {"/overlay?playlist=4&note",
+       "note must be given once, as note=1 (or note=0 for off)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target);

@@ -53,6 +53,8 @@ struct RouteCase {
   unsigned status;
   const char* contentType;
   const char* body;  // nullptr: any
+  // What a tagged answer gets: kept, but asked for again with its tag.
+  const char* cacheControl = "no-store";
   // The test's name: the same in every build, unlike the case's bytes.
   friend void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -60,7 +62,7 @@ struct RouteCase {
 class Routes : public ServerTest,
                public ::testing::WithParamInterface<RouteCase> {};
 
-TEST_P(Routes, AnswerWithStatusTypeBodyAndNoStore) {
+TEST_P(Routes, AnswerWithStatusTypeBodyAndWhetherKept) {
   const RouteCase& c = GetParam();
   Client client(serving.server.port());
   const auto response = client.exchange(get(c.target, host));
@@ -69,7 +71,7 @@ TEST_P(Routes, AnswerWithStatusTypeBodyAndNoStore) {
   if (c.body != nullptr) {
     EXPECT_EQ(response.body(), c.body);
   }
-  EXPECT_EQ(field(response, http::field::cache_control), "no-store");
+  EXPECT_EQ(field(response, http::field::cache_control), c.cacheControl);
   EXPECT_EQ(response.count(http::field::access_control_allow_origin), 0u);
   EXPECT_EQ(response.count(http::field::allow), 0u);
 }
@@ -82,9 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"PageWithQuery", "/?tab=chart", 200, kHtml,
                   "<!doctype html><title>page</title>"},
         RouteCase{"ReportJson", "/report.json", 200, "application/json",
-                  R"({"players":[]})"},
+                  R"({"players":[]})", "no-cache"},
         RouteCase{"ChartJson", "/chart.json", 200, "application/json",
-                  R"({"players":[]})"},
+                  R"({"points":[]})", "no-cache"},
         RouteCase{"Overlay", "/overlay", 200, kHtml, "card for nobody"},
         RouteCase{"OverlayOfAPlayer", "/overlay?steam_id=76561198000000001",
                   200, kHtml, "card for one"},
@@ -128,30 +130,41 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"OverlayTrailingSlash", "/overlay/", 404, kText, nullptr},
         RouteCase{"IndexFile", "/index.html", 404, kText, nullptr}));
 
-// The charts' points are asked for each second: with the tag of the points
-// held, the answer is 304 and carries nothing; any other tag, or none, gets
-// the points and their tag.
-TEST_F(ServerTest, ChartPointsAreSentOnlyWhenTheTagDiffers) {
-  struct Case {
-    const char* ifNoneMatch;  // nullptr: not sent
-    unsigned status;
+// The figures and the charts' points are asked for every second or two:
+// with the tag of those held, the answer is 304 and carries nothing; any
+// other tag, or none, gets the body and its tag.
+TEST_F(ServerTest, TaggedAnswersAreSentOnlyWhenTheTagDiffers) {
+  struct Route {
+    const char* target;
+    const char* tag;
     const char* body;
   };
-  const Case cases[] = {{nullptr, 200, R"({"players":[]})"},
-                        {"\"points-0\"", 200, R"({"players":[]})"},
-                        {"points-1", 200, R"({"players":[]})"},
-                        {"\"points-1\"", 304, ""}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.ifNoneMatch ? c.ifNoneMatch : "(none)");
-    std::string request = "GET /chart.json HTTP/1.1\r\nHost: " + host + "\r\n";
-    if (c.ifNoneMatch) {
-      request += std::string("If-None-Match: ") + c.ifNoneMatch + "\r\n";
+  const Route routes[] = {
+      {"/chart.json", "\"points-1\"", R"({"points":[]})"},
+      {"/report.json", "\"figures-1\"", R"({"players":[]})"}};
+  for (const Route& route : routes) {
+    const struct {
+      const char* ifNoneMatch;  // nullptr: not sent
+      bool held;
+    } cases[] = {{nullptr, false},
+                 {"\"points-0\"", false},
+                 {"points-1", false},
+                 {"figures-1", false},
+                 {route.tag, true}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(route.target) + " " +
+                   (c.ifNoneMatch ? c.ifNoneMatch : "(none)"));
+      std::string request = "GET " + std::string(route.target) +
+                            " HTTP/1.1\r\nHost: " + host + "\r\n";
+      if (c.ifNoneMatch) {
+        request += std::string("If-None-Match: ") + c.ifNoneMatch + "\r\n";
+      }
+      Client client(serving.server.port());
+      const auto response = client.exchange(request + "\r\n");
+      EXPECT_EQ(response.result_int(), c.held ? 304u : 200u);
+      EXPECT_EQ(response.body(), c.held ? "" : route.body);
+      EXPECT_EQ(field(response, http::field::etag), route.tag);
     }
-    Client client(serving.server.port());
-    const auto response = client.exchange(request + "\r\n");
-    EXPECT_EQ(response.result_int(), c.status);
-    EXPECT_EQ(response.body(), c.body);
-    EXPECT_EQ(field(response, http::field::etag), "\"points-1\"");
   }
 }
 
@@ -337,7 +350,7 @@ TEST(ServerIdle, AStalledConnectionIsClosedAfterTheIdleLimit) {
 
 TEST_F(ServerTest, PublishedContentIsServedFromTheNextRequest) {
   auto pages = std::make_shared<vantrelo::report::Pages>();
-  pages->all.json = R"({"players":[1]})";
+  pages->all.json = vantrelo::report::tagged(R"({"players":[1]})");
   serving.server.publish(pages);
   Client client(serving.server.port());
   EXPECT_EQ(client.exchange(get("/report.json", host)).body(),

@@ -133,10 +133,14 @@ const Summary& playlistFigures(const PlayerReport& report,
   for (const PlaylistView& view : report.views) {
     if (view.playlistId == playlistId) return view.summary;
   }
+  none = noMatchFigures(report, gap);
+  return none;
+}
+
+Summary noMatchFigures(const PlayerReport& report, std::chrono::minutes gap) {
   // The builder --playlist runs, given no match: one rule for what an empty
   // history shows.
-  none = SummaryBuilder(gap).finish(report.summary.skippedRows);
-  return none;
+  return SummaryBuilder(gap).finish(report.summary.skippedRows);
 }
 
 std::vector<std::string> unmatchedByAll(

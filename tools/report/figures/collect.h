@@ -57,6 +57,9 @@ PlayerReport collect(const Player& player, const ReadSettings& settings,
 const Summary& playlistFigures(const PlayerReport& report,
                                std::int32_t playlistId,
                                std::chrono::minutes gap, Summary& none);
+// The figures of no match, as a playlist the player never played shows
+// them: their skipped rows still counted.
+Summary noMatchFigures(const PlayerReport& report, std::chrono::minutes gap);
 
 // The --playlist values that matched nothing in any player's logs.
 std::vector<std::string> unmatchedByAll(

@@ -1,7 +1,17 @@
-// Which of the rendered pages a route and its query are answered with.
+// Which of the rendered pages a route and its query are answered with, and
+// the tags of those a browser asks for again.
 #include "serve/content.h"
 
+#include <functional>
+#include <utility>
+
 namespace vantrelo::report {
+
+Tagged tagged(std::string text) {
+  std::string tag = "\"" + std::to_string(std::hash<std::string>{}(text)) +
+                    "-" + std::to_string(text.size()) + "\"";
+  return {std::move(text), std::move(tag)};
+}
 
 const ViewPages& Pages::viewOf(const Query& query) const {
   if (!query.playlist) return all;
@@ -15,9 +25,9 @@ std::optional<Reply> Pages::answer(Route route, const Query& query) const {
     case Route::kPage:
       return Reply{type, page, {}};
     case Route::kReportJson:
-      return Reply{type, viewOf(query).json, {}};
+      return Reply{type, viewOf(query).json.text, viewOf(query).json.tag};
     case Route::kChartJson:
-      return Reply{type, chart, chartTag};
+      return Reply{type, chart->text, chart->tag};
     case Route::kOverlay: {
       const ViewPages& view = viewOf(query);
       const auto& cards = query.note ? view.notedOverlays : view.overlays;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,13 +15,23 @@ namespace vantrelo::report {
 // What a request's query may ask for. `steam_id=<id>` on the overlay route
 // picks a player; the request rules have checked it is a Steam ID (decimal,
 // 64 bits), so no text a client sends reaches the content. A new parameter
-// is a member here and a line in requests.cpp's kQueryParameters.
+// is a member here and a line in requests.cpp's kQueryParameters, with the
+// routes that read it.
 struct Query {
   std::optional<std::uint64_t> steamId;
   bool note = false;  // note=1: the overlay with the player's note
   // playlist=<id>: the JSON and the overlay of that playlist's view.
   std::optional<std::int32_t> playlist;
 };
+
+// A body a browser keeps and asks for again with its tag: the same text,
+// the same tag, so a browser holding it is answered 304 after a read that
+// changed nothing.
+struct Tagged {
+  std::string text;
+  std::string tag;
+};
+Tagged tagged(std::string text);
 
 struct Reply {
   std::string contentType;
@@ -44,7 +55,7 @@ class Content {
 // What one view answers with: the JSON, the overlay card without a player
 // picked and one per player.
 struct ViewPages {
-  std::string json;
+  Tagged json;
   std::string overlay;
   std::map<std::uint64_t, std::string> overlays;
   // The same with the note, for /overlay?note=1.
@@ -56,8 +67,8 @@ struct ViewPages {
 // and the answers of the whole history and of each playlist's view.
 struct Pages final : Content {
   std::string page;
-  std::string chart;
-  std::string chartTag;
+  // Shared with the figures that made it, which keep it until the next read.
+  std::shared_ptr<const Tagged> chart = std::make_shared<const Tagged>();
   ViewPages all;
   std::map<std::int32_t, ViewPages> playlists;
   // For a playlist no player has a match in: every player's empty figures.

@@ -36,7 +36,10 @@ template <class Body>
 void setHeaders(http::response<Body>& response, const Answer& answer,
                 bool keepAlive) {
   response.set(http::field::content_type, answer.contentType);
-  response.set(http::field::cache_control, "no-store");
+  // A tagged answer may be kept, but is asked for again each time with its
+  // tag (answered 304 while unchanged); anything else is never kept.
+  response.set(http::field::cache_control,
+               answer.etag.empty() ? "no-store" : "no-cache");
   response.set("X-Content-Type-Options", "nosniff");
   if (answer.allowHeader) response.set(http::field::allow, "GET, HEAD");
   if (!answer.etag.empty()) response.set(http::field::etag, answer.etag);

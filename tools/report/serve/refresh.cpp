@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "serve/worker_loop.h"
+#include "serve/failure_of.h"
 
 namespace vantrelo::report {
 

@@ -1,12 +1,15 @@
 // The request rules over Beast's parsed header: exact paths from routes.h,
-// the query parameters listed here, and a content that fails answered 500.
+// the query parameters each route reads listed here, and a content that
+// fails answered 500.
 #include "serve/requests.h"
 
+#include <algorithm>
 #include <boost/beast/core/string.hpp>
 #include <boost/beast/http/message.hpp>
 #include <charconv>
 #include <exception>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <variant>
 
@@ -39,31 +42,37 @@ std::optional<T> numberOf(std::string_view text) {
   return number;
 }
 
-// The query parameters understood: each reads its value into the Query,
-// false for a value it does not take, and names what it takes in the 400
-// answer when refused.
+// The query parameters understood, and the routes that read each: a route
+// ignores a parameter it does not read, as every route ignores one not
+// listed. A parameter read puts its value in the Query, false for a value
+// it does not take, and names what it takes in the 400 answer when refused.
+// The page and the charts' points are the same whatever the query; the JSON
+// is every player's and has no note, so it reads a playlist alone.
+constexpr Route kOverlayRoute[] = {Route::kOverlay};
+constexpr Route kViewRoutes[] = {Route::kOverlay, Route::kReportJson};
 struct QueryParameter {
   std::string_view name;
+  std::span<const Route> routes;
   bool (*read)(std::string_view value, Query& query);
   std::string_view refusal;
 };
 constexpr QueryParameter kQueryParameters[] = {
-    {"steam_id",
+    {"steam_id", kOverlayRoute,
      [](std::string_view value, Query& query) {
        query.steamId = numberOf<std::uint64_t>(value);
        return query.steamId.has_value();
      },
      "steam_id must be a Steam ID in decimal"},
-    // note=1 asks for the player's note on the overlay; any other value
-    // leaves it off.
-    {"note",
+    // note=1 asks for the player's note on the overlay, note=0 leaves it
+    // off: a value that means neither is refused rather than guessed at.
+    {"note", kOverlayRoute,
      [](std::string_view value, Query& query) {
        query.note = value == "1";
-       return true;
+       return value == "1" || value == "0";
      },
-     "note must be given once, as note=1"},
+     "note must be given once, as note=1 (or note=0 for off)"},
     // Any id a log can hold; one nobody played gets empty figures.
-    {"playlist",
+    {"playlist", kViewRoutes,
      [](std::string_view value, Query& query) {
        query.playlist = numberOf<std::int32_t>(value);
        return query.playlist.has_value();
@@ -71,10 +80,16 @@ constexpr QueryParameter kQueryParameters[] = {
      "playlist must be a playlist id, an integer"},
 };
 
-// Parameters not listed are ignored; one listed given twice, without a
-// value or with a value it does not take is refused, never passed on: the
-// refusal's text is the answer.
-std::variant<Query, std::string_view> queryOf(std::string_view text) {
+bool reads(const QueryParameter& parameter, Route route) {
+  return std::find(parameter.routes.begin(), parameter.routes.end(), route) !=
+         parameter.routes.end();
+}
+
+// Parameters `route` does not read are ignored; one it reads given twice,
+// without a value or with a value it does not take is refused, never passed
+// on: the refusal's text is the answer.
+std::variant<Query, std::string_view> queryOf(Route route,
+                                              std::string_view text) {
   Query query;
   bool seen[std::size(kQueryParameters)] = {};
   while (!text.empty()) {
@@ -84,7 +99,9 @@ std::variant<Query, std::string_view> queryOf(std::string_view text) {
     const std::size_t eq = pair.find('=');
     for (std::size_t i = 0; i < std::size(kQueryParameters); ++i) {
       const QueryParameter& parameter = kQueryParameters[i];
-      if (pair.substr(0, eq) != parameter.name) continue;
+      if (pair.substr(0, eq) != parameter.name || !reads(parameter, route)) {
+        continue;
+      }
       if (seen[i] || eq == std::string_view::npos ||
           !parameter.read(pair.substr(eq + 1), query)) {
         return parameter.refusal;
@@ -149,8 +166,8 @@ Answer answerFor(const RequestParser& parser, std::uint16_t port,
   const std::size_t mark = target.find('?');
   const std::optional<Route> route = routeAt(target.substr(0, mark));
   if (!route) return failure(http::status::not_found, "Not found");
-  const auto query =
-      queryOf(mark == std::string_view::npos ? "" : target.substr(mark + 1));
+  const auto query = queryOf(
+      *route, mark == std::string_view::npos ? "" : target.substr(mark + 1));
   if (const auto* refusal = std::get_if<std::string_view>(&query)) {
     return failure(http::status::bad_request, std::string(*refusal));
   }

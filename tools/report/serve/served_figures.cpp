@@ -3,7 +3,7 @@
 // needs.
 #include "serve/served_figures.h"
 
-#include <functional>
+#include <algorithm>
 #include <utility>
 
 #include "outputs/chart_data.h"
@@ -22,13 +22,6 @@ std::string keyOf(const Player& player) {
   return playerKey(player.steamId, {player.sources.front().name});
 }
 
-// The tag names the points: the same points, the same tag, so a browser
-// holding them is answered 304 after a read that changed nothing.
-std::string tagOf(const std::string& chart) {
-  return "\"" + std::to_string(std::hash<std::string>{}(chart)) + "-" +
-         std::to_string(chart.size()) + "\"";
-}
-
 }  // namespace
 
 ServedFigures::ServedFigures(std::vector<std::string> files,
@@ -41,43 +34,49 @@ ServedFigures::ServedFigures(std::vector<std::string> files,
   settings_.keepRatings = true;
   settings_.views = true;
   settings_.allSessions = false;
-  keep({});
+  keep();
 }
 
 bool ServedFigures::read(std::stop_token stop) {
   const std::vector<Player> players = playersIn(files_, folders_);
   std::vector<PlayerRead> read =
       readPlayers(players, settings_, notices_, stop);
-  std::map<std::string, PlayerReport> lastRead;
+  // Where each player's figures come from: this read, or the last that
+  // worked (an index into reports_), or nowhere.
+  std::vector<std::string> keys;
+  std::vector<PlayerReport*> from;
   std::map<std::string, std::string> failing;
-  std::vector<PlayerReport> reports;
   bool settled = true;
   for (std::size_t i = 0; i < players.size(); ++i) {
-    const std::string key = keyOf(players[i]);
-    if (read[i].report) {
-      reports.push_back(*read[i].report);
-      lastRead[key] = std::move(*read[i].report);
-      continue;
+    std::string key = keyOf(players[i]);
+    PlayerReport* source = read[i].report ? &*read[i].report : nullptr;
+    if (!source) {
+      const std::string& why = read[i].failure;
+      failing[key] = why;
+      const auto kept = std::find(keys_.begin(), keys_.end(), key);
+      const bool haveKept = kept != keys_.end();
+      if (haveKept) {
+        source = &reports_[static_cast<std::size_t>(kept - keys_.begin())];
+      }
+      if (!stillFailing(key, why)) {
+        settled = false;
+      } else if (named_.insert(key).second) {
+        notices_.unreadable(why + (haveKept ? " (its last figures stay)" : ""));
+      }
     }
-    const std::string& why = read[i].failure;
-    failing[key] = why;
-    const auto kept = lastRead_.find(key);
-    const bool haveKept = kept != lastRead_.end();
-    if (!stillFailing(key, why)) {
-      settled = false;
-    } else if (named_.insert(key).second) {
-      notices_.unreadable(why + (haveKept ? " (its last figures stay)" : ""));
-    }
-    if (haveKept) {
-      reports.push_back(kept->second);
-      lastRead[key] = std::move(kept->second);
-    }
+    if (!source) continue;
+    keys.push_back(std::move(key));
+    from.push_back(source);
   }
   std::erase_if(named_,
                 [&](const auto& key) { return !failing.contains(key); });
-  lastRead_ = std::move(lastRead);
+  std::vector<PlayerReport> reports;
+  reports.reserve(from.size());
+  for (PlayerReport* source : from) reports.push_back(std::move(*source));
+  keys_ = std::move(keys);
+  reports_ = std::move(reports);
   failing_ = std::move(failing);
-  keep(reports);
+  keep();
   return settled;
 }
 
@@ -89,41 +88,42 @@ bool ServedFigures::stillFailing(const std::string& key,
   return before != failing_.end() && before->second == why;
 }
 
-// What a read gives that does not depend on the time it is shown at.
-void ServedFigures::keep(const std::vector<PlayerReport>& reports) {
-  std::string chart = chartsJson(reports);
-  std::vector<CardSource> cards;
+// What the reports give that does not depend on the time it is shown at.
+void ServedFigures::keep() {
+  chart_ = std::make_shared<const Tagged>(tagged(chartsJson(reports_)));
+  const std::chrono::minutes gap = settings_.gap;
+  cards_.clear();
+  playlistCards_.clear();
+  unplayed_.clear();
+  unplayedCards_.clear();
   std::set<std::int32_t> ids;
-  for (const PlayerReport& report : reports) {
-    cards.push_back(cardSource(report));
+  for (const PlayerReport& report : reports_) {
+    cards_.push_back(cardSource(report));
     for (const PlaylistView& view : report.views) ids.insert(view.playlistId);
+    PlayerReport& none = unplayed_.emplace_back();
+    none.steamId = report.steamId;
+    none.files = report.files;
+    none.summary = noMatchFigures(report, gap);
+    unplayedCards_.push_back(cardSource(none.steamId, none.summary));
   }
-  unplayed_ = 0;
-  while (ids.contains(unplayed_)) ++unplayed_;
-  ids.insert(unplayed_);
-  std::map<std::int32_t, std::vector<CardSource>> playlistCards;
   for (const std::int32_t id : ids) {
-    std::vector<CardSource>& each = playlistCards[id];
-    for (const PlayerReport& report : reports) {
+    std::vector<CardSource>& each = playlistCards_[id];
+    for (const PlayerReport& report : reports_) {
       Summary none;
-      each.push_back(cardSource(
-          report.steamId, playlistFigures(report, id, settings_.gap, none)));
+      each.push_back(
+          cardSource(report.steamId, playlistFigures(report, id, gap, none)));
     }
   }
-  chartTag_ = tagOf(chart);
-  chart_ = std::move(chart);
-  cards_ = std::move(cards);
-  playlistCards_ = std::move(playlistCards);
-  reports_ = reports;
 }
 
 // The JSON and the overlay cards of the whole history, or of `playlist`.
-ViewPages ServedFigures::viewPages(const std::vector<CardSource>& cards,
+ViewPages ServedFigures::viewPages(const std::vector<PlayerReport>& reports,
+                                   const std::vector<CardSource>& cards,
                                    LocalTime now,
                                    std::optional<std::int32_t> playlist) const {
   const std::chrono::minutes gap = settings_.gap;
   ViewPages view;
-  view.json = jsonText(playersJson(reports_, gap, false, now, playlist));
+  view.json = tagged(jsonText(playersJson(reports, gap, false, now, playlist)));
   const std::string script = liveScript("", "#card");
   Overlays plain = overlays(cards, now, gap, script);
   view.overlay = std::move(plain.latest);
@@ -140,20 +140,15 @@ std::shared_ptr<const Pages> ServedFigures::render(LocalTime now) {
   const PageAdditions additions{
       kNoIcon,
       liveScript(routeInfo(Route::kReportJson).path, "main",
-                 {std::string(routeInfo(Route::kChartJson).path), chartTag_}),
+                 {std::string(routeInfo(Route::kChartJson).path), chart_->tag}),
       std::string(routeInfo(Route::kOverlay).path)};
   pages->page = reportHtml(reports_, now, gap, additions);
   pages->chart = chart_;
-  pages->chartTag = chartTag_;
-  pages->all = viewPages(cards_, now, std::nullopt);
+  pages->all = viewPages(reports_, cards_, now, std::nullopt);
   for (const auto& [id, cards] : playlistCards_) {
-    ViewPages view = viewPages(cards, now, id);
-    if (id == unplayed_) {
-      pages->unplayed = std::move(view);
-    } else {
-      pages->playlists.emplace(id, std::move(view));
-    }
+    pages->playlists.emplace(id, viewPages(reports_, cards, now, id));
   }
+  pages->unplayed = viewPages(unplayed_, unplayedCards_, now, std::nullopt);
   current_ = currentAt(now);
   return pages;
 }

@@ -40,28 +40,32 @@ class ServedFigures final : public LiveFigures {
 
  private:
   bool stillFailing(const std::string& key, const std::string& why) const;
-  void keep(const std::vector<PlayerReport>& reports);
+  void keep();
   std::vector<bool> currentAt(LocalTime now) const;
-  ViewPages viewPages(const std::vector<CardSource>& cards, LocalTime now,
+  ViewPages viewPages(const std::vector<PlayerReport>& reports,
+                      const std::vector<CardSource>& cards, LocalTime now,
                       std::optional<std::int32_t> playlist) const;
 
   std::vector<std::string> files_;
   std::vector<std::filesystem::path> folders_;
   ReadSettings settings_;
   ReadNotices& notices_;
-  std::map<std::string, PlayerReport> lastRead_;
+  // Each player's figures from the last read of their logs that worked, in
+  // the players' order, and their keys: the one store every answer is
+  // rendered from, a report moved in from its read and never copied.
+  std::vector<std::string> keys_;
+  std::vector<PlayerReport> reports_;
   std::map<std::string, std::string> failing_;  // key: why, at the last read
   std::set<std::string> named_;                 // failing and said so
-  std::vector<PlayerReport> reports_;
-  std::string chart_;
-  std::string chartTag_;
+  // What the reports give whatever the time, made once per read.
+  std::shared_ptr<const Tagged> chart_;
   std::vector<CardSource> cards_;
   // Each playlist's cards, every player with one (an empty source for a
   // player with no match there).
   std::map<std::int32_t, std::vector<CardSource>> playlistCards_;
-  // An id no player has a match in, for a playlist asked for that nobody
-  // played: every such id answers the same.
-  std::int32_t unplayed_ = 0;
+  // A playlist nobody played: each player as an empty history.
+  std::vector<PlayerReport> unplayed_;
+  std::vector<CardSource> unplayedCards_;
   std::vector<bool> current_;  // each card's session, when last rendered
 };
 

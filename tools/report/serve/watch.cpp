@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "read/find_logs.h"
-#include "serve/worker_loop.h"
+#include "serve/failure_of.h"
 
 namespace vantrelo::report {
 

@@ -1,9 +1,7 @@
-// The loop's thread: a wait that a stop request cuts short, then the task;
-// and a task's failure caught as a line.
+// The loop's thread: a wait that a stop request cuts short, then the task.
 #include "serve/worker_loop.h"
 
 #include <condition_variable>
-#include <exception>
 #include <mutex>
 #include <utility>
 
@@ -25,16 +23,5 @@ WorkerLoop::WorkerLoop(std::chrono::milliseconds period, Task task)
 WorkerLoop::~WorkerLoop() { stop(); }
 
 void WorkerLoop::stop() { thread_.request_stop(); }
-
-std::optional<std::string> failureOf(const std::function<void()>& task) {
-  try {
-    task();
-    return std::nullopt;
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
 
 }  // namespace vantrelo::report

@@ -1,12 +1,12 @@
 // A task run again and again on a thread of its own, so slow work (reading
 // a million-row log) never holds up the thread that answers requests.
+// Nothing may leave a task: an exception on the loop's thread ends the
+// program (failure_of.h catches it as a line).
 #pragma once
 
 #include <chrono>
 #include <functional>
-#include <optional>
 #include <stop_token>
-#include <string>
 #include <thread>
 
 namespace vantrelo::report {
@@ -31,10 +31,5 @@ class WorkerLoop {
  private:
   std::jthread thread_;
 };
-
-// Runs `task` and gives what it threw, as one line ("unknown error" for
-// what is no std::exception), or nullopt when it ended well: nothing may
-// leave a task, since an exception on the loop's thread ends the program.
-std::optional<std::string> failureOf(const std::function<void()>& task);
 
 }  // namespace vantrelo::report

@@ -14,8 +14,10 @@
   let seen = null;
   let chartTag = config.chartTag || null;
 
+  // "no-cache": an answer the server tags (the figures) is asked for again
+  // with its tag, and a 304 gives the text kept; any other is never kept.
   async function text(url) {
-    const answer = await fetch(url, {cache: "no-store"});
+    const answer = await fetch(url, {cache: "no-cache"});
     if (!answer.ok) throw new Error(url + ": " + answer.status);
     return answer.text();
   }
