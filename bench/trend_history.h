@@ -18,12 +18,9 @@ using report::TrendInput;
 using report::TrendKind;
 using report::TrendStat;
 
-// The stats a view tests, in the order the report lists them.
-inline const std::vector<TrendStat> kHistoryStats = {
-    {"win", TrendKind::kBinary},    {"goals", TrendKind::kCount},
-    {"assists", TrendKind::kCount}, {"saves", TrendKind::kCount},
-    {"shots", TrendKind::kCount},   {"demos", TrendKind::kCount},
-    {"score", TrendKind::kCount},   {"mvp", TrendKind::kBinary}};
+// The stats a view tests: the report's own list, in its order.
+inline const std::vector<TrendStat> kHistoryStats(report::kTrendStats.begin(),
+                                                  report::kTrendStats.end());
 inline constexpr std::size_t kSavesColumn = 3;
 
 struct HistoryShape {
