@@ -127,14 +127,12 @@ PlayerReport collect(const Player& player, const ReadSettings& settings,
   return report;
 }
 
-const Summary& playlistFigures(const PlayerReport& report,
-                               std::int32_t playlistId,
-                               std::chrono::minutes gap, Summary& none) {
+const Summary* playlistView(const PlayerReport& report,
+                            std::int32_t playlistId) {
   for (const PlaylistView& view : report.views) {
-    if (view.playlistId == playlistId) return view.summary;
+    if (view.playlistId == playlistId) return &view.summary;
   }
-  none = noMatchFigures(report, gap);
-  return none;
+  return nullptr;
 }
 
 Summary noMatchFigures(const PlayerReport& report, std::chrono::minutes gap) {

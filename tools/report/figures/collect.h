@@ -52,11 +52,10 @@ PlayerReport collect(const Player& player, const ReadSettings& settings,
                      const ProblemSink& problems, std::stop_token stop = {});
 
 // A player's figures in one playlist as --playlist <id> gives them: their
-// view of it, or for a player with no kept match there the figures of no
-// match (their skipped rows still counted), made in `none`.
-const Summary& playlistFigures(const PlayerReport& report,
-                               std::int32_t playlistId,
-                               std::chrono::minutes gap, Summary& none);
+// view of it, or null for a player with no kept match there, whose figures
+// are then noMatchFigures'.
+const Summary* playlistView(const PlayerReport& report,
+                            std::int32_t playlistId);
 // The figures of no match, as a playlist the player never played shows
 // them: their skipped rows still counted.
 Summary noMatchFigures(const PlayerReport& report, std::chrono::minutes gap);

@@ -195,10 +195,10 @@ nlohmann::ordered_json playersJson(const std::vector<PlayerReport>& players,
                                    std::optional<std::int32_t> playlist) {
   Json list = Json::array();
   for (const PlayerReport& player : players) {
-    Summary none;
-    const Summary& summary = playlist
-                                 ? playlistFigures(player, *playlist, gap, none)
-                                 : player.summary;
+    const Summary* view =
+        playlist ? playlistView(player, *playlist) : &player.summary;
+    const Summary none = view ? Summary{} : noMatchFigures(player, gap);
+    const Summary& summary = view ? *view : none;
     // A string: a Steam ID is past the integers a double holds exactly, and
     // scripts in some languages read every JSON number as one.
     Json p = {

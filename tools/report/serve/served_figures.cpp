@@ -108,10 +108,10 @@ void ServedFigures::keep() {
   }
   for (const std::int32_t id : ids) {
     std::vector<CardSource>& each = playlistCards_[id];
-    for (const PlayerReport& report : reports_) {
-      Summary none;
+    for (std::size_t i = 0; i < reports_.size(); ++i) {
+      const Summary* view = playlistView(reports_[i], id);
       each.push_back(
-          cardSource(report.steamId, playlistFigures(report, id, gap, none)));
+          cardSource(reports_[i].steamId, view ? *view : unplayed_[i].summary));
     }
   }
 }
