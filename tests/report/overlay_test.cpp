@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -142,7 +143,8 @@ TEST_F(Overlay, DrawsTheCardWithoutSteamIdOrPath) {
   EXPECT_NE(html.find("Doubles &lt;b&gt;&amp;&lt;/b&gt; <strong "
                       "class=\"up\">+110</strong>"),
             std::string::npos);
-  EXPECT_NE(html.find("Ranked Standard <strong class=\"same\">0</strong>"),
+  EXPECT_NE(html.find("Ranked Standard <strong class=\"same\">first "
+                      "rating</strong>"),
             std::string::npos);
   std::string marks;
   for (std::size_t at = html.find("class=\"mark "); at != std::string::npos;
@@ -164,6 +166,71 @@ TEST_F(Overlay, DrawsTheCardWithoutSteamIdOrPath) {
   EXPECT_EQ(empty.find("data-field=\"streak\""), std::string::npos);
   EXPECT_EQ(empty.find("class=\"mark "), std::string::npos);
   EXPECT_EQ(empty.find("data-field=\"rating\""), std::string::npos);
+}
+
+// A playlist whose first rating is its one rating in the session has no
+// change to show: the card says so as the chart does, not "0".
+TEST_F(Overlay, TheCardSaysFirstRatingAsTheChartDoes) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, const char*>> ratings;  // rating, time
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"its first rating alone",
+       {{1000, "2024-03-02 20:00:00"}},
+       "first rating"},
+      {"its first rating and another",
+       {{1000, "2024-03-02 20:00:00"}, {1012, "2024-03-02 20:10:00"}},
+       "+12"},
+      {"rated the evening before",
+       {{1000, "2024-03-01 20:00:00"}, {1000, "2024-03-02 20:00:00"}},
+       "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string log = reporttest::kHeader;
+    for (const auto& [rating, time] : c.ratings) {
+      log += row(11, "Ranked Doubles", true, true, rating, time);
+    }
+    const std::string html =
+        overlayHtml(cardSource(playerOf(log, 1)).session, "");
+    EXPECT_NE(html.find("Ranked Doubles <strong class=\"" +
+                        std::string(c.shown == "+12" ? "up" : "same") + "\">" +
+                        c.shown + "</strong>"),
+              std::string::npos)
+        << html;
+  }
+}
+
+// The card has room for the latest ten results; a longer session's earlier
+// ones are counted before them.
+TEST_F(Overlay, CountsTheResultsBeforeTheMarksShown) {
+  std::string twoMatches = reporttest::kHeader;
+  for (const char* time : {"2024-03-02 20:00:00", "2024-03-02 20:10:00"}) {
+    twoMatches += row(11, "Ranked Doubles", true, true, 1000, time);
+  }
+  struct Case {
+    const char* name;
+    Card card;
+    std::string count;  // empty: none
+  };
+  const Case cases[] = {
+      {"twelve matches", cardSource(playerOf(sessionLog(), 1)).session, "+2"},
+      {"two matches", cardSource(playerOf(twoMatches, 1)).session, ""},
+      {"no match", Card{}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string html = overlayHtml(c.card, "");
+    const std::size_t at = html.find("data-field=\"more\"");
+    ASSERT_EQ(at == std::string::npos, c.count.empty());
+    if (c.count.empty()) continue;
+    EXPECT_EQ(html.substr(html.find('>', at) + 1, c.count.size() + 1),
+              c.count + "<");
+    // Before the marks: the latest results stay at the card's end.
+    EXPECT_LT(at, html.find("class=\"mark "));
+  }
 }
 
 // /overlay shows the player who played last, by the same current-session
@@ -216,6 +283,69 @@ TEST_F(Overlay, TheServedPageAddsToTheWrittenOne) {
 
   EXPECT_NE(reportHtml({}, now, minutes{60}).find(">No matches yet.</p>"),
             std::string::npos);
+}
+
+// The overlay address each view of the served page offers: the player's
+// whole card on the all-playlists view, a playlist's on its own view and on
+// the page of a player with one playlist; a log with no Steam ID names no
+// player.
+TEST_F(Overlay, EveryViewOffersItsOverlayAddress) {
+  std::string onePlaylist = reporttest::kHeader;
+  onePlaylist +=
+      row(11, "Ranked Doubles", true, true, 1000, "2024-03-02 21:00:00");
+  const auto served = [](const std::string& log,
+                         std::optional<std::uint64_t> steamId) {
+    testsupport::writeFileBytes("served.csv", log);
+    Player player;
+    player.sources.push_back(
+        {"served.csv", "served.csv", std::nullopt, {}, "served.csv"});
+    ReadSettings settings;
+    settings.keepRatings = true;
+    settings.views = true;
+    PlayerReport report = collect(player, settings, [](const Problem&) {});
+    report.steamId = steamId;
+    return reportHtml({report}, at("2024-03-02 21:55"), minutes{60},
+                      {"", "", "/overlay"});
+  };
+  const auto addresses = [](const std::string& html) {
+    std::vector<std::string> paths;
+    const std::string field = "data-path=\"";
+    for (std::size_t at = html.find(field); at != std::string::npos;
+         at = html.find(field, at + 1)) {
+      const std::size_t from = at + field.size();
+      paths.push_back(html.substr(from, html.find('"', from) - from));
+    }
+    return paths;
+  };
+  struct Case {
+    const char* name;
+    std::string log;
+    std::optional<std::uint64_t> steamId;
+    std::vector<std::string> paths;  // all playlists first, then by play
+  };
+  const Case cases[] = {
+      {"views",
+       sessionLog(),
+       7,
+       {"/overlay?steam_id=7", "/overlay?playlist=11&amp;steam_id=7",
+        "/overlay?playlist=6&amp;steam_id=7",
+        "/overlay?playlist=13&amp;steam_id=7"}},
+      {"views, no Steam ID",
+       sessionLog(),
+       std::nullopt,
+       {"/overlay", "/overlay?playlist=11", "/overlay?playlist=6",
+        "/overlay?playlist=13"}},
+      {"one playlist", onePlaylist, 7, {"/overlay?playlist=11&amp;steam_id=7"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string html = served(c.log, c.steamId);
+    EXPECT_EQ(addresses(html), c.paths);
+    // Each with its copy button and the line a screen reader hears.
+    EXPECT_EQ(reporttest::count(html, "class=\"copy\""), c.paths.size());
+    EXPECT_EQ(reporttest::count(html, "class=\"copied\" role=\"status\""),
+              c.paths.size());
+  }
 }
 
 }  // namespace

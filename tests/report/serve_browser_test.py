@@ -12,7 +12,11 @@ keeps their own chart when another appears ahead of them, and a player
 whose rated rows are gone has none. The note on the next match comes when a
 current session reaches a state the player's history marks and goes when it
 leaves it, on the page and, asked for, on the overlay; a history without an
-effect never gets one. Usage: serve_browser_test.py VANTRELO_REPORT.
+effect never gets one. A live update leaves the keyboard focus and a table
+scrolled sideways where they were, and Copy says it copied. A stopped server
+shows on the page and the card, their questions come ever less often, and a
+server started again on the same port is found. The card fits the 420 × 260
+source the README gives. Usage: serve_browser_test.py VANTRELO_REPORT.
 Exits 77 (skipped) without python3-selenium, chromium or chromium-driver,
 which scripts/setup.sh installs.
 """
@@ -34,6 +38,7 @@ import browser_support  # noqa: E402  (exits 77 without a browser)
 from selenium.common.exceptions import StaleElementReferenceException  # noqa: E402
 from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
+from selenium.webdriver.common.keys import Keys  # noqa: E402
 from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
 
 REPORT = sys.argv.pop(1) if len(sys.argv) > 1 else sys.exit("usage: " + __doc__)
@@ -91,10 +96,25 @@ def log_path(cls, steam_id):
                         f"Vantrelo-Matches-{steam_id}.csv")
 
 
-def start(cls, logs, named=None):
+def serve(cls, port=0, arguments=()):
+    """Serves the class's game folder as its server and returns the address
+    it prints."""
+    cls.server = subprocess.Popen(
+        [REPORT, "--serve", "--port", str(port), *arguments], cwd=cls.folder,
+        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    line = first_line(cls.server.stdout, PATIENCE)
+    served = re.match(
+        r"Serving (http://127\.0\.0\.1:\d+/) \(Ctrl\+C stops\)$", line)
+    if not served:
+        raise AssertionError(f"no address printed: {line!r}")
+    return served[1]
+
+
+def start(cls, logs, named=None, size=(1000, 900)):
     """Writes the logs ({Steam ID: text}) into a game folder, serves it and
-    opens a browser, as the class's own; `named` logs ({name: text}) sit
-    beside the data folder and are named on the command line."""
+    opens a browser of that window size, as the class's own; `named` logs
+    ({name: text}) sit beside the data folder and are named on the command
+    line."""
     cls.folder = tempfile.mkdtemp(prefix="vantrelo-serve-browser.")
     os.makedirs(os.path.join(cls.folder, "bakkesmod", "data"))
     for steam_id, text in logs.items():
@@ -103,22 +123,15 @@ def start(cls, logs, named=None):
     for name, text in (named or {}).items():
         with open(os.path.join(cls.folder, name), "w", newline="") as log:
             log.write(HEADER + text)
-    arguments = ["--data-dir", ".", *named] if named else []
-    cls.server = subprocess.Popen(
-        [REPORT, "--serve", "--port", "0", *arguments], cwd=cls.folder,
-        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    cls.arguments = ["--data-dir", ".", *named] if named else []
     try:
-        line = first_line(cls.server.stdout, PATIENCE)
-        served = re.match(
-            r"Serving (http://127\.0\.0\.1:\d+/) \(Ctrl\+C stops\)$", line)
-        if not served:
-            raise AssertionError(f"no address printed: {line!r}")
-        cls.url = served[1]
-        cls.chromium = browser_support.Browser(width=1000, height=900)
+        cls.url = serve(cls, 0, cls.arguments)
+        cls.chromium = browser_support.Browser(width=size[0], height=size[1])
         cls.browser = cls.driver = cls.chromium.driver  # driver: for Waits
     except BaseException:
-        cls.server.kill()
-        cls.server.wait()
+        if getattr(cls, "server", None):
+            cls.server.kill()
+            cls.server.wait()
         shutil.rmtree(cls.folder, ignore_errors=True)
         raise
 
@@ -475,6 +488,227 @@ class Keyed(Browsing):
         self.assert_becomes(lambda: self.figure(quoted), drawn)
         self.assert_becomes(lambda: self.x_range(quoted), zoomed[quoted])
         self.assert_not_reloaded()
+        self.assert_console_clean()
+
+
+STANDARD = "Ranked Standard,13,1"
+
+
+class Kept(Browsing):
+    """A player of three playlists on a phone-wide window, whose tables
+    scroll sideways: the page's live updates leave the keyboard and the
+    tables where the player had them."""
+
+    @classmethod
+    def setUpClass(cls):
+        start(cls, {STEAM_ID: row(40, True, 1000) + row(35, True, 700, DUEL) +
+                    row(30, False, 0, CASUAL) + row(20, True, 1010)},
+              size=(420, 900))
+        cls.browser.execute_cdp_cmd("Browser.grantPermissions", {
+            "origin": cls.url.rstrip("/"),
+            "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+
+    shown = "main section.player > .view:not([hidden])"
+
+    def focused(self):
+        """What the focused element is: its tag, class, its own view or its
+        panel's, and whether it is on the page at all."""
+        return self.browser.execute_script("""
+            const e = document.activeElement;
+            return [e.tagName, e.className,
+                    e.dataset.view ?? e.closest(".view")?.dataset.view ?? null,
+                    e.isConnected];""")
+
+    def swap_awaited(self):
+        """A condition true once the page has put a new <main> in place of
+        the one shown now."""
+        self.browser.execute_script(
+            "window.vantreloOldMain = document.querySelector('main')")
+        return lambda: self.browser.execute_script(
+            "return document.querySelector('main') !== window.vantreloOldMain")
+
+    def scroll_a_table(self):
+        """Scrolls the shown view's first table that is wider than the
+        window sideways: its place among the page's, and its scroll."""
+        return self.browser.execute_script("""
+            const all = [...document.querySelectorAll("main .scroll")];
+            const wide = [...document.querySelectorAll(arguments[0] +
+                " .scroll")].find((e) => e.scrollWidth > e.clientWidth + 40);
+            if (!wide) return null;
+            wide.scrollLeft = 40;
+            return [all.indexOf(wide), wide.scrollLeft];""", self.shown)
+
+    def scroll_of(self, place):
+        return self.browser.execute_script(
+            "return document.querySelectorAll('main .scroll')[arguments[0]]"
+            ".scrollLeft", place)
+
+    def move_along_the_tabs(self):
+        tabs = self.browser.find_elements(
+            By.CSS_SELECTOR, "section.player > .views > [role=tab]")
+        tabs[0].click()
+        tabs[0].send_keys(Keys.ARROW_RIGHT)
+        second = tabs[1].get_attribute("data-view")
+        self.wait_for("the second tab focused", lambda: self.focused()[:3] == [
+            "BUTTON", "", second])
+
+    def press_copy(self):
+        self.browser.find_element(
+            By.CSS_SELECTOR, self.shown + " .overlay-address button.copy"
+        ).click()
+        self.wait_for("the button focused", lambda: self.focused()[1] == "copy")
+
+    def test_focus_and_scroll_survive_a_live_update(self):
+        self.open_marked("")
+        self.wait_for("the view switch", lambda: len(self.browser.find_elements(
+            By.CSS_SELECTOR, "section.player > .views > [role=tab]")) == 4)
+        cases = [("a tab moved to with the arrow keys", self.move_along_the_tabs),
+                 ("the Copy button just pressed", self.press_copy)]
+        for i, (name, act) in enumerate(cases):
+            with self.subTest(name):
+                act()
+                focused = self.focused()
+                scrolled = self.scroll_a_table()
+                self.assertIsNotNone(scrolled, "no table wider than the window")
+                self.assertGreater(scrolled[1], 0)
+                swapped = self.swap_awaited()
+                self.append(row(10 - i, True, 1011 + i))
+                self.wait_for("the page's live update", swapped)
+                self.assertEqual(self.focused(), focused)
+                self.assertEqual(self.scroll_of(scrolled[0]), scrolled[1])
+        self.assert_not_reloaded()
+        self.assert_console_clean()
+
+    def test_copy_says_copied_and_copies_the_address(self):
+        self.browser.get(self.url)
+        field = self.shown + " .overlay-address "
+        address = f"{self.url}overlay?steam_id={STEAM_ID}"
+        # The page's first look puts a new copy of its figures in place (the
+        # charts drawn differ from the markup), which a press must follow.
+        self.wait_for("the page's first look", lambda: self.browser.execute_script(
+            "return performance.getEntriesByType('resource').some((e) =>"
+            " e.initiatorType === 'fetch' && new URL(e.name).pathname === '/')"))
+        self.wait_for("the address on the served origin", lambda: self.browser.find_element(
+            By.CSS_SELECTOR, field + "input").get_attribute("value") == address)
+        self.assertEqual(self.text(field + "button.copy"), "Copy")
+        self.browser.find_element(By.CSS_SELECTOR, field + "button.copy").click()
+        self.wait_for("the button to say it copied",
+                      lambda: self.text(field + "button.copy") == "Copied")
+        self.assertEqual(self.browser.find_element(
+            By.CSS_SELECTOR, field + "[role=status]").get_attribute(
+            "textContent"), "Address copied")
+        self.assertEqual(self.focused()[:2], ["BUTTON", "copy"])
+        self.assertEqual(self.browser.execute_async_script(
+            "navigator.clipboard.readText().then(arguments[0], "
+            "(e) => arguments[0]('refused: ' + e))"), address)
+
+
+class Stopped(Browsing):
+    """A page and a card whose server stops, then starts again on the same
+    port."""
+
+    @classmethod
+    def setUpClass(cls):
+        start(cls, {STEAM_ID: row(30, True, 1000) + row(20, False, 990)})
+
+    def note(self):
+        return self.browser.execute_script(
+            "return document.querySelector('.connection')?.textContent")
+
+    def test_page_and_card_say_so_while_the_server_is_gone(self):
+        self.browser.get(self.url + "overlay")
+        card = self.browser.current_window_handle
+        self.wait_for("the card's empty note", lambda: self.note() == "")
+        self.browser.switch_to.new_window("tab")
+        page = self.browser.current_window_handle
+        self.open_marked("")
+        self.wait_for("the page's empty note", lambda: self.note() == "")
+        port = int(self.url.rsplit(":", 1)[1].rstrip("/"))
+
+        self.server.send_signal(signal.SIGTERM)
+        self.assertEqual(self.server.wait(PATIENCE), 0)
+        self.server.stdout.close()
+        self.server.stderr.close()
+        stopped = datetime.datetime.now()
+        self.wait_for("the page's note", lambda: self.note())
+        said = re.fullmatch(r"not connected; figures as of (\d\d:\d\d)",
+                            self.note())
+        self.assertTrue(said, self.note())
+        # The last answer came in the seconds before the stop.
+        self.assertIn(said[1], {f"{stopped - datetime.timedelta(seconds=s):%H:%M}"
+                                for s in range(0, 31)})
+
+        # Measured over a window, not waited for: at the periods told, a
+        # question to each route every 2 s and 1 s, 24 in 16 s; with the
+        # waits doubling, about 5.
+        self.chromium.requested()
+        time.sleep(16)
+        asked = [u for u in self.chromium.requested() if
+                 re.search(r"/(report|chart)\.json$", u)]
+        self.assertLessEqual(len(asked), 8, asked)
+        self.assertGreater(len(asked), 0)
+
+        self.browser.switch_to.window(card)
+        self.wait_for("the card's dot", lambda: self.note())
+        dot = self.browser.find_element(By.CSS_SELECTOR, ".connection").rect
+        self.assertLessEqual(max(dot["width"], dot["height"]), 12, dot)
+
+        type(self).url = serve(type(self), port, self.arguments)
+        # The longest wait between looks and the server's first read.
+        slow = WebDriverWait(self.browser, 60, poll_frequency=0.2)
+        slow.until(lambda _: self.note() == "", "the card's dot to go")
+        self.browser.switch_to.window(page)
+        slow.until(lambda _: self.note() == "", "the page's note to go")
+        self.assert_not_reloaded()
+
+
+class Fitted(Browsing):
+    """The card in the 420 × 260 browser source the README gives, for a
+    session of fourteen matches in three ranked playlists that ends in the
+    two losses the player's history marks."""
+
+    @classmethod
+    def setUpClass(cls):
+        results = [1, 0, 1, 1, 0, 1, 0, 1, 1, 0, 1, 1, 0, 0]
+        rows = []
+        for i, win in enumerate(results):
+            playlist = (DUEL if i in (3, 7, 9) else STANDARD if i == 5
+                        else DOUBLES)
+            rows.append(row(2 + 3 * (len(results) - 1 - i), win,
+                            1000 + 7 * i, playlist))
+        start(cls, {STEAM_ID: history(True) + "".join(rows)})
+        cls.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 420, "height": 260, "deviceScaleFactor": 1,
+            "mobile": False})
+
+    def test_the_card_fits_the_source(self):
+        for query in ("note=1", f"steam_id={STEAM_ID}&note=1", "",
+                      "playlist=11&note=1"):
+            with self.subTest(query):
+                self.browser.get(f"{self.url}overlay?{query}")
+                found = lambda css: self.browser.find_elements(
+                    By.CSS_SELECTOR, css)
+                if "playlist" not in query:
+                    self.assertEqual(len(found("[data-field=rating]")), 3)
+                    self.assertEqual(len(found(".mark")), 10)
+                    self.assertEqual([e.text for e in found(
+                        "[data-field=more]")], ["+4"])
+                    self.assertEqual(len(found("[data-field=note]")),
+                                     int("note" in query))
+                box = self.browser.execute_script("""
+                    const card = document.querySelector("#card");
+                    const r = card.getBoundingClientRect();
+                    const page = document.documentElement;
+                    return {view: [innerWidth, innerHeight],
+                            card: [r.left, r.top, r.right, r.bottom],
+                            page: [page.scrollWidth, page.scrollHeight]};""")
+                self.assertEqual(box["view"], [420, 260])
+                left, top, right, bottom = box["card"]
+                self.assertGreaterEqual(min(left, top), 0, box)
+                self.assertLessEqual(right, 420, box)
+                self.assertLessEqual(bottom, 260, box)
+                self.assertLessEqual(box["page"][0], 420, box)
+                self.assertLessEqual(box["page"][1], 260, box)
         self.assert_console_clean()
 
 

@@ -222,14 +222,14 @@ TEST_F(PlaylistOverlay, ShowsTheSessionOfThatPlaylistAlone) {
       // first in doubles.
       {"latest player",
        {{}, false, {}},
-       "2–0W2 | W2 | Ranked Doubles 0 | "
-       "Ranked Standard 0 | WW"},
+       "2–0W2 | W2 | Ranked Doubles first rating | "
+       "Ranked Standard first rating | WW"},
       {"latest in doubles",
        {{}, false, 11},
        "2–1L1 | L1 | Ranked Doubles +12 | WWL"},
       {"latest in standard",
        {{}, true, 13},
-       "1–0W1 | W1 | Ranked Standard 0 | W"},
+       "1–0W1 | W1 | Ranked Standard first rating | W"},
       // No match there: an empty card, not an error; an unknown player
       // stays one.
       {"a playlist never played", {kSecondId, false, 99}, "0–0 | "},

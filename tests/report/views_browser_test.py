@@ -8,7 +8,7 @@ the fragment brings a reload back to the same view, and an unknown or
 hostile one shows all playlists. A playlist's change in the all-playlists
 view's Trends opens that playlist's view and its Trends, by pointer and by
 keyboard. Served, a new row keeps the view shown and its chart's zoom and
-reaches its trends, and a playlist's view shows its overlay's address. Usage:
+reaches its trends, and each view shows its overlay's address. Usage:
 views_browser_test.py VANTRELO_REPORT [TEST ...]. Exits 77 (skipped) without
 python3-selenium, chromium or chromium-driver.
 """
@@ -362,8 +362,9 @@ class ServedPage(Served, unittest.TestCase):
         fields = """return [...document.querySelectorAll(
             '.view .overlay-address input')].map((f) => [f.value, f.readOnly,
             f.closest('[hidden]') === null]);"""
-        expected = [[f"{self.url}overlay?playlist={p}&steam_id={STEAM_ID}",
-                     True, p == 10] for p in (11, 10, 6)]
+        expected = [[f"{self.url}overlay?steam_id={STEAM_ID}", True, False]]
+        expected += [[f"{self.url}overlay?playlist={p}&steam_id={STEAM_ID}",
+                      True, p == 10] for p in (11, 10, 6)]
         self.wait_for("the addresses on the served origin", lambda: all(
             f[0].startswith(self.url)
             for f in self.driver.execute_script(fields)))

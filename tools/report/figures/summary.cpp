@@ -92,9 +92,12 @@ bool SummaryBuilder::addToSession(const Match& match, Playlist& playlist) {
     playlist.inSession = session_.ratings.size();
     const std::int32_t from =
         playlist.lastRating != kNoRating ? playlist.lastRating : match.rating;
-    session_.ratings.push_back({match.playlistId, from, match.rating});
+    session_.ratings.push_back({match.playlistId, from, match.rating,
+                                playlist.lastRating == kNoRating});
   } else {
-    session_.ratings[*playlist.inSession].to = match.rating;
+    RatingChange& change = session_.ratings[*playlist.inSession];
+    change.to = match.rating;
+    change.firstAlone = false;
   }
   playlist.lastRating = match.rating;
   return starts;

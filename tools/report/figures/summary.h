@@ -81,6 +81,9 @@ struct RatingChange {
   std::int32_t playlistId;
   std::int32_t from;
   std::int32_t to;
+  // Its one rating in the session is the playlist's first: a change of
+  // nothing, which the card says as the chart does.
+  bool firstAlone = false;
   std::int64_t change() const { return static_cast<std::int64_t>(to) - from; }
 };
 

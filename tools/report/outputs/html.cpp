@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "outputs/chart_data.h"
 #include "outputs/format.h"
@@ -240,18 +242,26 @@ std::string viewSwitch(const PlayerReport& player, std::size_t place) {
   return out + "</div>\n";
 }
 
-// A playlist's overlay address as a read-only field with a copy button; the
-// views script puts the served page's origin before the path.
-std::string overlayField(const PlayerReport& player, std::int32_t playlistId,
+// A view's overlay address (one playlist's, or without one all playlists')
+// as a read-only field with a copy button and the line that says it was
+// copied; the views script puts the served page's origin before the path.
+std::string overlayField(const PlayerReport& player,
+                         std::optional<std::int32_t> playlistId,
                          const std::string& route) {
   if (route.empty()) return {};
-  std::string path = route + "?playlist=" + std::to_string(playlistId);
-  if (player.steamId) path += "&steam_id=" + std::to_string(*player.steamId);
-  return "<p class=\"overlay-address\"><label>Stream overlay of this "
-         "playlist <input type=\"text\" readonly" +
-         attr("value", path) + attr("data-path", path) +
-         "></label> <button type=\"button\" class=\"copy\">Copy</button>"
-         "</p>\n";
+  std::vector<std::string> query;
+  if (playlistId) query.push_back("playlist=" + std::to_string(*playlistId));
+  if (player.steamId)
+    query.push_back("steam_id=" + std::to_string(*player.steamId));
+  std::string path = route;
+  for (std::size_t i = 0; i < query.size(); ++i)
+    path += (i == 0 ? "?" : "&") + query[i];
+  return "<p class=\"overlay-address\"><label>Stream overlay of " +
+         std::string(playlistId ? "this playlist" : "all playlists") +
+         " <input type=\"text\" readonly" + attr("value", path) +
+         attr("data-path", path) +
+         "></label> <button type=\"button\" class=\"copy\">Copy</button> "
+         "<span class=\"copied\" role=\"status\"></span></p>\n";
 }
 
 // Every view of a player with more than one playlist, one panel each.
@@ -270,12 +280,14 @@ void appendViewPanels(std::string& out, const PlayerReport& player,
             : ViewParts{[figure = viewChartFigure(player, player.views[i - 1])](
                             std::string& page) { page += figure; },
                         playlistTrends(summary)};
-    out +=
-        "<div class=\"view\" role=\"tabpanel\"" + attr("id", viewId(place, i)) +
-        attr("aria-labelledby", viewId(place, i) + "-tab") +
-        attr("data-view", view) + (all ? "" : " hidden") + ">\n" +
-        (all ? ""
-             : overlayField(player, player.views[i - 1].playlistId, overlay));
+    out += "<div class=\"view\" role=\"tabpanel\"" +
+           attr("id", viewId(place, i)) +
+           attr("aria-labelledby", viewId(place, i) + "-tab") +
+           attr("data-view", view) + (all ? "" : " hidden") + ">\n" +
+           overlayField(player,
+                        all ? std::nullopt
+                            : std::optional(player.views[i - 1].playlistId),
+                        overlay);
     appendViewBody(out, summary, parts, now, gap, true);
     out += "</div>\n";
   }
@@ -307,6 +319,9 @@ void appendPlayerSection(std::string& out, const PlayerReport& player,
   if (viewed) {
     appendViewPanels(out, player, place, now, gap, overlay, spill);
   } else {
+    // One playlist: its card, which a casual match would not disturb.
+    if (player.views.size() == 1)
+      out += overlayField(player, player.views[0].playlistId, overlay);
     appendViewBody(out, summary,
                    allPlaylistsParts(player, playlistTrends(summary), spill),
                    now, gap, false);

@@ -22,13 +22,22 @@ std::string ratingsMarkup(const Card& card) {
   for (const Card::Rating& rating : card.ratings) {
     out += "<div data-field=\"rating\">" + escapeMarkup(rating.playlist) +
            " <strong class=\"" + changeClass(rating.change) + "\">" +
-           signedChange(rating.change) + "</strong></div>";
+           (rating.first ? "first rating" : signedChange(rating.change)) +
+           "</strong></div>";
   }
   return out + "</div>\n";
 }
 
+// The latest results, oldest first, after the count of the session's
+// earlier ones: all the card has room for.
 std::string marksMarkup(const Card& card) {
   std::string out = "<div class=\"marks\" data-field=\"marks\">";
+  const std::uint64_t earlier = card.wins + card.losses - card.recent.size();
+  if (earlier > 0) {
+    const std::string count = std::to_string(earlier);
+    out += "<span class=\"more\" data-field=\"more\"" +
+           attr("title", count + " earlier") + ">+" + count + "</span>";
+  }
   for (const bool won : card.recent) {
     out += won ? "<span class=\"mark win\">W</span>"
                : "<span class=\"mark loss\">L</span>";
@@ -57,7 +66,8 @@ CardSource cardSource(std::optional<std::uint64_t> steamId,
   for (const RatingChange& change : latest.ratings) {
     const PlaylistSummary& playlist = summary.playlist(change.playlistId);
     if (playlist.ranked)
-      card.ratings.push_back({playlist.name, change.change()});
+      card.ratings.push_back(
+          {playlist.name, change.change(), change.firstAlone});
   }
   const auto kept = std::min<std::uint64_t>(latest.matches, Session::kRecent);
   for (std::uint64_t i = kept; i-- > 0;) {

@@ -21,6 +21,7 @@ struct Card {
   struct Rating {
     std::string playlist;
     std::int64_t change;
+    bool first = false;  // the playlist's first rating, and no change yet
   };
   std::uint64_t wins = 0;
   std::uint64_t losses = 0;

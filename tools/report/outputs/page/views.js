@@ -81,12 +81,24 @@
     End: (i, n) => n - 1,
   };
 
-  // Copies the address beside the button; where the clipboard is refused,
-  // the address is left selected for the player to copy.
+  // Copies the address beside the button, which then says so (and its
+  // status line, to a screen reader) for a moment, the focus left on it;
+  // where the clipboard is refused, the address is selected for the player
+  // to copy.
   function copy(button) {
     const field = button.parentElement.querySelector("input");
-    field.select();
-    navigator.clipboard?.writeText(field.value).catch(() => {});
+    const status = button.parentElement.querySelector(".copied");
+    const copied = () => {
+      button.textContent = "Copied";
+      status.textContent = "Address copied";
+      setTimeout(() => {
+        button.textContent = "Copy";
+        status.textContent = "";
+      }, 3000);
+    };
+    const written = navigator.clipboard?.writeText(field.value) ??
+      Promise.reject(new Error("no clipboard"));
+    written.then(copied, () => field.select());
   }
 
   document.addEventListener("click", (event) => {
