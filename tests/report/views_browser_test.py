@@ -195,6 +195,21 @@ class WrittenPage(Written, unittest.TestCase):
         self.driver.switch_to.active_element.send_keys(Keys.ARROW_RIGHT)
         self.assertEqual(self.shown(), (["all"], ["all"]))
 
+    def test_keyboard_wraps_and_jumps_to_the_switchs_ends(self):
+        self.open()
+        # Each key pressed on the focused tab, and the view it then shows.
+        steps = ((Keys.ARROW_LEFT, "6"), (Keys.HOME, "all"),
+                 (Keys.END, "6"), (Keys.ARROW_RIGHT, "all"),
+                 (Keys.ARROW_LEFT, "6"), (Keys.ARROW_LEFT, "10"))
+        self.driver.execute_script("arguments[0].focus()", self.tabs()[0])
+        for key, view in steps:
+            self.driver.switch_to.active_element.send_keys(key)
+            self.wait_for(f"{view} shown after {key!r}",
+                          lambda: self.shown() == ([view], [view]))
+            self.wait_for(f"the tab of {view} focused", lambda: (
+                self.driver.switch_to.active_element.get_attribute(
+                    "data-view") == view))
+
     def test_reload_opens_the_view_its_fragment_names(self):
         self.open()
         self.tabs()[1].click()
