@@ -32,8 +32,7 @@ inline constexpr std::string_view kWhatAPatternMeans =
 std::string plural(std::uint64_t count, const char* one, const char* many);
 std::string streakText(const Streak& streak);  // "W3", "L1", "-"
 // The per-match statistics, as a footnote names them.
-std::string statNames();  // "Goals, assists, saves, shots, demos"
-std::string statRange();  // "Goals to demos"
+std::string statNames();  // "Goals, assists, saves, shots, demos and score"
 std::string winLoss(std::uint64_t wins, std::uint64_t losses);  // "3–1"
 
 // When a session was played: "2024-03-02 20:10–21:05", "2024-03-02 20:10"
