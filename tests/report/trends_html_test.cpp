@@ -146,8 +146,10 @@ TEST(TrendsSection, KeepsEachLevelWithinTheChart) {
 // from 1.20 to 2.00, never at the blocks' own odd ends.
 TEST(TrendsSection, RulesTheScaleAtRoundValues) {
   StatTrend trend = statOf("goals", false, false);
-  trend.blocks.front().low = 1.23;
-  trend.blocks.back().high = 1.87;
+  for (TrendBlock& block : trend.blocks) {
+    block.low = 1.23;
+    block.high = 1.87;
+  }
   const std::vector<Chart> charts =
       chartsIn(trendsSection(playlistOf(11, "Doubles", {trend})));
   ASSERT_EQ(charts.size(), 1u);

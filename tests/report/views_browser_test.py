@@ -212,6 +212,32 @@ class WrittenPage(Written, unittest.TestCase):
                 self.driver.switch_to.active_element.get_attribute(
                     "data-view") == view))
 
+    def test_the_rating_charts_last_date_stays_inside_it(self):
+        self.addCleanup(self.driver.set_window_size, 1000, 900)
+        for width in (500, 1000):
+            with self.subTest(width=width):
+                self.driver.set_window_size(width, 900)
+                self.open()
+                # At 500 px the 42 matches' last tick falls near the
+                # end. The x axis's last label, centred on its tick, as the
+                # library drew it: its right end against the chart's.
+                end = """
+                    const u = vantreloCharts.charts.get(arguments[0]).plot;
+                    const a = u.axes[0];
+                    const i = a._splits.length - 1;
+                    if (i < 0 || !a._values) return null;
+                    u.ctx.save();
+                    u.ctx.font = a.font[0];
+                    const half = u.ctx.measureText(a._values[i]).width / 2 /
+                        devicePixelRatio;
+                    u.ctx.restore();
+                    return [u.bbox.left / devicePixelRatio +
+                            u.valToPos(a._splits[i], 'x') + half, u.width];"""
+                self.wait_for("the axis drawn", lambda: self.driver.
+                              execute_script(end, STEAM_ID) is not None)
+                right, width_drawn = self.driver.execute_script(end, STEAM_ID)
+                self.assertLessEqual(right, width_drawn)
+
     def test_reload_opens_the_view_its_fragment_names(self):
         self.open()
         self.tabs()[1].click()
@@ -342,30 +368,6 @@ class Reading(Written, unittest.TestCase):
                         '.view:not([hidden]) table.playlists').parentElement;
                     return [box.scrollWidth, box.clientWidth];""")
                 self.assertLessEqual(scrolled, shown)
-
-    def test_the_rating_charts_last_date_stays_inside_it(self):
-        for width in (390, 1000):
-            with self.subTest(width=width):
-                self.driver.set_window_size(width, 900)
-                self.open()
-                # The x axis's last label, centred on its tick, as the
-                # library drew it: its right end against the chart's.
-                end = """
-                    const u = vantreloCharts.charts.get(arguments[0]).plot;
-                    const a = u.axes[0];
-                    const i = a._splits.length - 1;
-                    if (i < 0 || !a._values) return null;
-                    u.ctx.save();
-                    u.ctx.font = a.font[0];
-                    const half = u.ctx.measureText(a._values[i]).width / 2 /
-                        devicePixelRatio;
-                    u.ctx.restore();
-                    return [u.bbox.left / devicePixelRatio +
-                            u.valToPos(a._splits[i], 'x') + half, u.width];"""
-                self.wait_for("the axis drawn", lambda: self.driver.
-                              execute_script(end, STEAM_ID) is not None)
-                right, width_drawn = self.driver.execute_script(end, STEAM_ID)
-                self.assertLessEqual(right, width_drawn)
 
     def test_insight_text_is_12_px_or_more_on_a_phone(self):
         self.driver.set_window_size(390, 900)
