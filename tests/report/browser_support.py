@@ -71,9 +71,10 @@ class Waits:
 
 
 class Browser:
-    """A Chromium of its own; `zone` is the time zone it believes it is in."""
+    """A Chromium of its own; `zone` is the time zone it believes it is in,
+    `scripts` whether it runs a page's scripts."""
 
-    def __init__(self, width=1000, height=900, zone=None):
+    def __init__(self, width=1000, height=900, zone=None, scripts=True):
         self.profile = tempfile.mkdtemp(prefix="vantrelo-chromium.")
         options = Options()
         options.binary_location = CHROMIUM
@@ -84,6 +85,9 @@ class Browser:
                          "--lang=en-US", f"--window-size={width},{height}",
                          f"--user-data-dir={self.profile}"):
             options.add_argument(argument)
+        if not scripts:
+            options.add_experimental_option("prefs", {
+                "profile.managed_default_content_settings.javascript": 2})
         options.set_capability("goog:loggingPrefs",
                                {"browser": "ALL", "performance": "ALL"})
         env = dict(os.environ)

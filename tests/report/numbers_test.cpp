@@ -95,7 +95,7 @@ TEST(Percent, BarRangeAndFindingAgreeOnATie) {
                                              "matches on Mondays"))
       << findingText(table);
   const std::string svg = insightChartSvg(table, 35.0 / 80.0);
-  EXPECT_NE(svg.find(">13%</text>"), std::string::npos) << svg;
+  EXPECT_NE(svg.find(">13% of 40</text>"), std::string::npos) << svg;
   const std::string text = summaryText(summary);
   EXPECT_NE(text.find("  Mon   5–35  12.5%   " + range + "\n"),
             std::string::npos)

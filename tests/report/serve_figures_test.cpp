@@ -94,8 +94,11 @@ TEST_F(Figures, TheServedTrendsFollowNewMatches) {
     const auto json = pages->answer(Route::kReportJson, {});
     return std::pair{pages->page, json ? json->body : ""};
   };
+  // Under 100 matches: the line saying so, as the text has it, no chart.
   const auto [before, beforeJson] = served(99);
-  EXPECT_EQ(before.find("data-field=\"trends\""), std::string::npos);
+  EXPECT_NE(before.find("Too few matches to tell yet: Ranked Doubles."),
+            std::string::npos);
+  EXPECT_EQ(before.find("<figure class=\"trend\""), std::string::npos);
   const auto [after, afterJson] = served(100);
   EXPECT_NE(after.find("data-field=\"trends\""), std::string::npos);
   EXPECT_NE(after.find("over your 100 matches"), std::string::npos);

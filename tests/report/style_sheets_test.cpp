@@ -1,9 +1,12 @@
 // The page's and the overlay card's style sheets: every colour they use is
 // the palette's, set once as a custom property on the page that carries
-// them, ahead of the sheets that read it.
+// them, ahead of the sheets that read it; the page's text colours read
+// against its grounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <regex>
 #include <set>
 #include <span>
@@ -101,6 +104,39 @@ TEST(StyleSheets, EachPageSetsItsPropertiesBeforeItsSheets) {
   EXPECT_EQ(
       colourProperties(palette::kCardProperties).rfind("<style>:root {", 0),
       0u);
+}
+
+// A #rrggbb colour's relative luminance, as the web's contrast rule
+// weighs it.
+double luminance(std::string_view hex) {
+  double out = 0;
+  const double weights[] = {0.2126, 0.7152, 0.0722};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const double c =
+        std::stoi(std::string(hex.substr(1 + 2 * i, 2)), nullptr, 16) / 255.0;
+    out += weights[i] *
+           (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+  }
+  return out;
+}
+
+double contrast(std::string_view a, std::string_view b) {
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Every colour the page writes text in, small groups' grey included, reads
+// at 4.5:1 or more on the paper and on the background.
+TEST(Palette, PageTextReadsAtFourAndAHalfToOne) {
+  for (const std::string_view ink :
+       {palette::kInk, palette::kMuted, palette::kAxisText, palette::kFrame,
+        palette::kSmallInk, palette::kWin, palette::kLoss}) {
+    for (const std::string_view ground :
+         {palette::kPaper, palette::kBackground}) {
+      EXPECT_GE(contrast(ink, ground), 4.5) << ink << " on " << ground;
+    }
+  }
 }
 
 }  // namespace

@@ -145,10 +145,11 @@ TEST(TrendVerdict, NamesThePlaylistsWithSomeButTooFewMatches) {
   };
   Summary summary;
   summary.playlists = {played("Ranked Duel", 400), played("Casual", 99),
-                       played("Ranked Doubles", 100), played("Hoops", 1),
-                       played("Snow Day", 0)};
+                       played("Ranked Doubles", 100),
+                       played("Snow Day, Extra", 1), played("Hoops", 0)};
+  // A name's own comma stays inside that name.
   EXPECT_EQ(tooFewForTrends(summary),
-            "Too few matches to tell yet: Casual, Hoops.");
+            "Too few matches to tell yet: Casual; Snow Day, Extra.");
   summary.playlists.resize(1);
   EXPECT_EQ(tooFewForTrends(summary), "");
 }

@@ -142,6 +142,51 @@ TEST(TrendsSection, KeepsEachLevelWithinTheChart) {
       << charts[0].markup;
 }
 
+// Blocks of 1.23 to 1.87 and no test: the scale is ruled at steps of 0.2
+// from 1.20 to 2.00, never at the blocks' own odd ends.
+TEST(TrendsSection, RulesTheScaleAtRoundValues) {
+  StatTrend trend = statOf("goals", false, false);
+  for (TrendBlock& block : trend.blocks) {
+    block.low = 1.23;
+    block.high = 1.87;
+  }
+  const std::vector<Chart> charts =
+      chartsIn(trendsSection(playlistOf(11, "Doubles", {trend})));
+  ASSERT_EQ(charts.size(), 1u);
+  // The scale's figures end at x 48, left of the plot.
+  const std::string& chart = charts[0].markup;
+  const std::regex figure(
+      R"re(<text x="48.0" y="[^"]*" text-anchor="end">([^<]*)<)re");
+  std::vector<std::string> shown;
+  for (auto it = std::sregex_iterator(chart.begin(), chart.end(), figure);
+       it != std::sregex_iterator(); ++it) {
+    shown.push_back((*it)[1]);
+  }
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{"1.20", "1.40", "1.60", "1.80", "2.00"}))
+      << chart;
+}
+
+// Under each chart its blocks in words, by the matches each holds, for a
+// reader who cannot hold a pointer over a block.
+TEST(TrendsSection, ListsEachBlocksFiguresUnderItsChart) {
+  const StatTrend trend = statOf("saves", true);
+  const std::vector<Chart> charts =
+      chartsIn(trendsSection(playlistOf(11, "Doubles", {trend})));
+  ASSERT_EQ(charts.size(), 1u);
+  const std::string& chart = charts[0].markup;
+  const std::size_t numbers = chart.find("<details class=\"numbers\">");
+  ASSERT_NE(numbers, std::string::npos) << chart;
+  ASSERT_EQ(trend.blocks.size(), 4u);
+  for (std::size_t i = 0; i < trend.blocks.size(); ++i) {
+    const std::string row =
+        "<tr><td>" + std::to_string(30 * i + 1) + "–" +
+        std::to_string(30 * i + 30) + "</td><td>" +
+        escapeMarkup(trendBlockText("saves", trend.blocks[i])) + "</td></tr>";
+    EXPECT_NE(chart.find(row, numbers), std::string::npos) << row;
+  }
+}
+
 // A screen reader hears the stat's title and what its chart shows: the
 // sentence of a change, the mean of any other stat.
 TEST(TrendsSection, NamesEachChartAndWhatItShows) {
@@ -199,7 +244,7 @@ TEST(AllTrendsSection, SaysOnceWhenNoPlaylistChangedAndNamesTheTooFew) {
   EXPECT_EQ(reporttest::count(section, std::string(kNoTrendChangeInAny)), 1u)
       << section;
   EXPECT_EQ(reporttest::count(section, std::string(kTooFewForTrends) +
-                                           "Ranked Duel, Casual.</p>"),
+                                           "Ranked Duel; Casual.</p>"),
             1u);
   EXPECT_EQ(section.find("<a "), std::string::npos);
   // With none of them at 100 matches, nothing is said of changes.
@@ -253,7 +298,7 @@ std::map<std::string, std::string> panelsOf(const std::string& page) {
 constexpr const char* kTrends = "data-field=\"trends\"";
 
 // A page of one playlist, or of one asked for, has the playlist's Trends
-// from 100 matches on and none below.
+// from 100 matches on, and below that the text's line naming it.
 TEST(TrendsOnThePage, ShowFromOneHundredMatchesOfAPlaylist) {
   const struct {
     int matches;
@@ -271,7 +316,10 @@ TEST(TrendsOnThePage, ShowFromOneHundredMatchesOfAPlaylist) {
                    (options.empty() ? "" : rowsOf("Ranked Duel,10", 150, 5)),
                options);
     EXPECT_EQ(page.find("class=\"views\""), std::string::npos);
-    EXPECT_EQ(reporttest::count(page, kTrends), shown ? 1u : 0u);
+    EXPECT_EQ(reporttest::count(page, kTrends), 1u);
+    EXPECT_EQ(reporttest::count(
+                  page, std::string(kTooFewForTrends) + "Ranked Doubles.</p>"),
+              shown ? 0u : 1u);
     EXPECT_EQ(page.find("<figure class=\"trend\" data-stat=\"saves\" "
                         "data-changed=\"true\"") != std::string::npos,
               shown);

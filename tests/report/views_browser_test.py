@@ -111,13 +111,13 @@ class Written(Views):
     """A page written from a log of these lines, and a browser to open it."""
 
     @classmethod
-    def write(cls, prefix, lines):
+    def write(cls, prefix, lines, scripts=True):
         cls.folder = tempfile.mkdtemp(prefix=prefix)
         cls.log = write_log(cls.folder, lines)
         cls.page = os.path.join(cls.folder, "report.html")
         subprocess.run([REPORT, "--html", cls.page, cls.log], check=True,
                        stdout=subprocess.DEVNULL)
-        cls.browser = browser_support.Browser()
+        cls.browser = browser_support.Browser(scripts=scripts)
         cls.driver = cls.browser.driver
 
     @classmethod
@@ -149,8 +149,9 @@ class WrittenPage(Written, unittest.TestCase):
     def test_switch_lists_every_view_and_shows_all_playlists_first(self):
         self.open()
         self.assertEqual([t.text for t in self.tabs()],
-                         ["All playlists 42", "Ranked Doubles 21",
-                          "Ranked Duel 14", "Casual 7"])
+                         ["All playlists · 42 matches",
+                          "Ranked Doubles · 21 matches",
+                          "Ranked Duel · 14 matches", "Casual · 7 matches"])
         self.assertEqual(self.shown(), (["all"], ["all"]))
         # Only the shown view's chart is drawn.
         self.assertEqual(self.driver.execute_script(
@@ -164,7 +165,8 @@ class WrittenPage(Written, unittest.TestCase):
         all_chart = self.chart(STEAM_ID)
         self.tabs()[2].click()
         self.assert_becomes(self.shown, (["10"], ["10"]))
-        self.assertEqual(self.panel_rows("10"), ["10", "all"])
+        self.assertEqual(self.panel_rows("10"), ["10"])
+        self.assertEqual(self.panel_rows("all"), ["11", "10", "6", "all"])
         self.assertIn("14 matches", self.driver.find_element(
             By.CSS_SELECTOR, ".view[data-view='10'] .record").text)
         self.assert_becomes(lambda: self.driver.execute_script(
@@ -194,6 +196,47 @@ class WrittenPage(Written, unittest.TestCase):
             By.CSS_SELECTOR, ".view[data-view='6'] figure.chart").text)
         self.driver.switch_to.active_element.send_keys(Keys.ARROW_RIGHT)
         self.assert_becomes(self.shown, (["all"], ["all"]))
+
+    def test_keyboard_wraps_and_jumps_to_the_switchs_ends(self):
+        self.open()
+        # Each key pressed on the focused tab, and the view it then shows.
+        steps = ((Keys.ARROW_LEFT, "6"), (Keys.HOME, "all"),
+                 (Keys.END, "6"), (Keys.ARROW_RIGHT, "all"),
+                 (Keys.ARROW_LEFT, "6"), (Keys.ARROW_LEFT, "10"))
+        self.driver.execute_script("arguments[0].focus()", self.tabs()[0])
+        for key, view in steps:
+            self.driver.switch_to.active_element.send_keys(key)
+            self.wait_for(f"{view} shown after {key!r}",
+                          lambda: self.shown() == ([view], [view]))
+            self.wait_for(f"the tab of {view} focused", lambda: (
+                self.driver.switch_to.active_element.get_attribute(
+                    "data-view") == view))
+
+    def test_the_rating_charts_last_date_stays_inside_it(self):
+        self.addCleanup(self.driver.set_window_size, 1000, 900)
+        for width in (500, 1000):
+            with self.subTest(width=width):
+                self.driver.set_window_size(width, 900)
+                self.open()
+                # At 500 px the 42 matches' last tick falls near the
+                # end. The x axis's last label, centred on its tick, as the
+                # library drew it: its right end against the chart's.
+                end = """
+                    const u = vantreloCharts.charts.get(arguments[0]).plot;
+                    const a = u.axes[0];
+                    const i = a._splits.length - 1;
+                    if (i < 0 || !a._values) return null;
+                    u.ctx.save();
+                    u.ctx.font = a.font[0];
+                    const half = u.ctx.measureText(a._values[i]).width / 2 /
+                        devicePixelRatio;
+                    u.ctx.restore();
+                    return [u.bbox.left / devicePixelRatio +
+                            u.valToPos(a._splits[i], 'x') + half, u.width];"""
+                self.wait_for("the axis drawn", lambda: self.driver.
+                              execute_script(end, STEAM_ID) is not None)
+                right, width_drawn = self.driver.execute_script(end, STEAM_ID)
+                self.assertLessEqual(right, width_drawn)
 
     def test_reload_opens_the_view_its_fragment_names(self):
         self.open()
@@ -292,7 +335,7 @@ class TrendLinks(Written, unittest.TestCase):
 
     def test_playlists_with_too_few_matches_are_named_and_have_no_trends(self):
         self.driver.get("file://" + self.page)
-        self.assertIn("Too few matches to tell yet: Ranked Duel, Casual.",
+        self.assertIn("Too few matches to tell yet: Ranked Duel; Casual.",
                       self.driver.find_element(
                           By.CSS_SELECTOR,
                           ".view[data-view='all'] [data-field=trends]").text)
@@ -300,6 +343,181 @@ class TrendLinks(Written, unittest.TestCase):
             self.assertEqual(self.driver.find_elements(
                 By.CSS_SELECTOR, f".view[data-view='{view}'] "
                 "[data-field=trends]"), [])
+
+
+class Reading(Written, unittest.TestCase):
+    """The page read at a desk, on a phone and on a touch screen."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.write("vantrelo-views-reading.",
+                  trend_rows(datetime.datetime(2026, 1, 5)))
+
+    def tearDown(self):
+        self.assertEqual(self.browser.console_errors(), [])
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                                    {"enabled": False})
+        self.driver.set_window_size(1000, 900)
+
+    def open(self, fragment=""):
+        self.driver.get("file://" + self.page + fragment)
+        self.wait_for("the shown chart", lambda: self.driver.execute_script(
+            "return window.vantreloCharts && vantreloCharts.charts.size > 0"))
+
+    def test_playlists_table_fits_the_page_from_1000_px(self):
+        for width in (1000, 1400):
+            with self.subTest(width=width):
+                self.driver.set_window_size(width, 900)
+                self.open()
+                self.wait_for("the page at its width", lambda: (
+                    self.driver.execute_script("return innerWidth") <= width))
+                scrolled, shown = self.driver.execute_script("""
+                    const box = document.querySelector(
+                        '.view:not([hidden]) table.playlists').parentElement;
+                    return [box.scrollWidth, box.clientWidth];""")
+                self.assertLessEqual(scrolled, shown)
+
+    def test_insight_text_is_12_px_or_more_on_a_phone(self):
+        self.driver.set_window_size(390, 900)
+        self.open()
+        self.wait_for("a phone's width",
+                      lambda: self.driver.execute_script(
+                          "return innerWidth") <= 390)
+        # Each insight chart's text as drawn: its font size scaled as the
+        # chart is.
+        sizes = self.driver.execute_script("""
+            return [...document.querySelectorAll(
+                    '.view:not([hidden]) .insights svg')].map((s) =>
+                s.getBoundingClientRect().width / s.viewBox.baseVal.width *
+                parseFloat(s.getAttribute('font-size')));""")
+        self.assertTrue(sizes)
+        self.assertGreaterEqual(min(sizes), 12)
+
+    def test_a_touch_screen_has_tall_tabs_and_a_hint_to_tap(self):
+        self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                                    {"enabled": True, "maxTouchPoints": 1})
+        self.open()
+        readout = self.driver.find_element(
+            By.CSS_SELECTOR, ".view:not([hidden]) figure.chart .readout")
+        self.wait_for("the hint", lambda: readout.text != "")
+        self.assertEqual(readout.text, "Tap the chart for a match.")
+        heights = [t.rect["height"] for t in self.tabs()]
+        self.assertGreaterEqual(min(heights), 40)
+
+    def test_a_trend_charts_numbers_open_by_keyboard(self):
+        self.open(f"#{STEAM_ID}/11")
+        figures = self.driver.find_elements(
+            By.CSS_SELECTOR, ".view[data-view='11'] figure.trend")
+        self.assertEqual(len(figures), 8)
+        for figure in figures:
+            with self.subTest(stat=figure.get_attribute("data-stat")):
+                summary = figure.find_element(By.CSS_SELECTOR,
+                                              "details.numbers summary")
+                summary.send_keys(Keys.ENTER)
+                rows = figure.find_elements(By.CSS_SELECTOR,
+                                            "details.numbers tbody tr")
+                self.wait_for("the numbers shown", lambda: all(
+                    r.is_displayed() for r in rows))
+                # A row per block, worded as the block's tooltip.
+                blocks = figure.find_elements(By.CSS_SELECTOR,
+                                              "g.blocks title")
+                self.assertEqual(
+                    [r.find_elements(By.TAG_NAME, "td")[1].text
+                     for r in rows],
+                    [b.get_attribute("textContent") for b in blocks])
+
+
+class WithoutScripts(Written, unittest.TestCase):
+    """Scripts off: every view stands on the page with its heading, its
+    trend charts and the chart's note, and the switch, which could not
+    switch, is not shown."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.write("vantrelo-views-noscript.",
+                  trend_rows(datetime.datetime(2026, 1, 5)), scripts=False)
+
+    def test_every_view_shows_with_its_heading_and_trend_charts(self):
+        self.driver.get("file://" + self.page)
+        self.wait_for("the page", lambda: self.driver.find_elements(
+            By.CSS_SELECTOR, ".view"))
+        self.assertFalse(self.driver.execute_script(
+            "return document.querySelector('.views').checkVisibility()"))
+        shown = self.driver.execute_script("""
+            return [...document.querySelectorAll('.view')].map((v) => [
+                v.dataset.view, v.checkVisibility(),
+                v.querySelector('.view-title').checkVisibility() &&
+                    v.querySelector('.view-title').textContent,
+                [...v.querySelectorAll('figure.trend svg')]
+                    .filter((s) => s.checkVisibility()).length,
+                v.querySelector('figure.chart').innerText]);""")
+        self.assertEqual([view[:4] for view in shown], [
+            ["all", True, "All playlists · 200 matches", 0],
+            ["11", True, "Ranked Doubles · 140 matches", 8],
+            ["10", True, "Ranked Duel · 40 matches", 0],
+            ["6", True, "Casual · 20 matches", 0]])
+        for view, chart in ((v[0], v[4]) for v in shown):
+            with self.subTest(view=view):
+                self.assertIn("No ranked match" if view == "6"
+                              else "needs scripting", chart)
+
+
+class TwoPlayers(Views, unittest.TestCase):
+    """Two players' views on one page: the address keeps each one's."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="vantrelo-views-two.")
+        # The second player's log first, moved to its own name.
+        second = os.path.join(cls.folder,
+                              "Vantrelo-Matches-76561198000000002.csv")
+        os.rename(write_log(cls.folder, rows(datetime.datetime(2026, 4, 2),
+                                             30)), second)
+        first = write_log(cls.folder, rows(datetime.datetime(2026, 3, 2), 42))
+        cls.page = os.path.join(cls.folder, "report.html")
+        subprocess.run([REPORT, "--html", cls.page, first, second],
+                       check=True, stdout=subprocess.DEVNULL)
+        cls.browser = browser_support.Browser()
+        cls.driver = cls.browser.driver
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def tearDown(self):
+        self.assertEqual(self.browser.console_errors(), [])
+
+    def views_shown(self):
+        """Each player's shown view, in page order."""
+        return self.driver.execute_script("""
+            return [...document.querySelectorAll('section.player')].map((s) =>
+                [...s.querySelectorAll(':scope > .view:not([hidden])')]
+                    .map((v) => v.dataset.view).join());""")
+
+    def tab(self, player, view):
+        return self.driver.find_elements(By.CSS_SELECTOR, "section.player")[
+            player].find_element(By.CSS_SELECTOR,
+                                 f".views [data-view='{view}']")
+
+    def test_reload_restores_each_players_view(self):
+        self.driver.get("file://" + self.page)
+        self.wait_for("both players", lambda: self.views_shown() ==
+                      ["all", "all"])
+        self.tab(0, "10").click()
+        self.wait_for("the first player's Duel", lambda: self.views_shown() ==
+                      ["10", "all"])
+        self.tab(1, "6").click()
+        self.wait_for("the second player's Casual",
+                      lambda: self.views_shown() == ["10", "6"])
+        self.driver.refresh()
+        self.wait_for("both views after a reload",
+                      lambda: self.views_shown() == ["10", "6"])
+
+    def test_a_fragment_of_one_players_view_still_opens_it(self):
+        self.driver.get(f"file://{self.page}#{STEAM_ID}/11")
+        self.wait_for("the first player's Doubles",
+                      lambda: self.views_shown() == ["11", "all"])
 
 
 class Served(Views):

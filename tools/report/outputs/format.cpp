@@ -79,15 +79,15 @@ std::string streakText(const Streak& streak) {
 
 std::string statNames() {
   std::string out;
-  for (const Stat& stat : kStats)
-    out +=
-        out.empty() ? std::string(stat.heading) : ", " + lowered(stat.heading);
+  for (auto stat = std::begin(kStats); stat != std::end(kStats); ++stat) {
+    if (stat == std::begin(kStats)) {
+      out = stat->heading;
+    } else {
+      out += (stat + 1 == std::end(kStats) ? " and " : ", ") +
+             lowered(stat->heading);
+    }
+  }
   return out;
-}
-
-std::string statRange() {
-  return std::string(std::begin(kStats)->heading) + " to " +
-         lowered(std::prev(std::end(kStats))->heading);
 }
 
 std::string winLoss(std::uint64_t wins, std::uint64_t losses) {

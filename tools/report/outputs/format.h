@@ -36,9 +36,8 @@ std::string familyLevelInReports();
 
 std::string plural(std::uint64_t count, const char* one, const char* many);
 std::string streakText(const Streak& streak);  // "W3", "L1", "-"
-// The per-match statistics (kStats), as a footnote names them.
-std::string statNames();  // "Goals, assists, saves, shots, demos, score"
-std::string statRange();  // "Goals to score"
+// The per-match statistics, as a footnote names them.
+std::string statNames();  // "Goals, assists, saves, shots, demos and score"
 std::string winLoss(std::uint64_t wins, std::uint64_t losses);  // "3–1"
 
 // When a session was played: "2024-03-02 20:10–21:05", "2024-03-02 20:10"

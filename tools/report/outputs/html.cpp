@@ -67,7 +67,9 @@ std::string figuresCells(const Figures& f) {
          cell("streak", streakText(f.streak));
 }
 
-std::string playlistTable(const Summary& summary) {
+// `allRow`: an "All playlists" row after the playlists' own; a playlist's
+// view has its one row alone.
+std::string playlistTable(const Summary& summary, bool allRow) {
   std::string out =
       "<div class=\"scroll\"><table class=\"playlists\"><thead><tr>"
       "<th>Playlist</th><th>Matches</th><th>W</th><th>L</th><th>Win %</th>";
@@ -81,9 +83,11 @@ std::string playlistTable(const Summary& summary) {
            escapeMarkup(playlist.name) + "</td>" +
            figuresCells(playlist.figures) + "</tr>\n";
   }
-  out += "<tr data-playlist=\"all\"><td>All playlists</td>" +
-         figuresCells(summary.overall) + "</tr>\n";
-  return out + "</tbody></table></div>\n<p class=\"note\">" + statRange() +
+  if (allRow) {
+    out += "<tr data-playlist=\"all\"><td>All playlists</td>" +
+           figuresCells(summary.overall) + "</tr>\n";
+  }
+  return out + "</tbody></table></div>\n<p class=\"note\">" + statNames() +
          ": per match. Rating: the first and last read, the change, the "
          "peak.</p>\n";
 }
@@ -156,10 +160,12 @@ std::string insightsSection(const Summary& summary, bool viewed) {
 
 // A view's parts drawn apart from its figures: the rating chart, appended
 // straight to the page (a long career's points are most of it), and the
-// trends (all playlists' list, or the one playlist's charts).
+// trends (all playlists' list, or the one playlist's charts), and whether
+// its playlists table ends with an "All playlists" row.
 struct ViewParts {
   std::function<void(std::string&)> appendChart;
   std::string trends;
+  bool allRow = true;
 };
 
 // One view's figures: the headline, the Now line, the chart, the playlists,
@@ -178,7 +184,7 @@ void appendViewBody(std::string& out, const Summary& summary,
            escapeMarkup(nowText(summary, *note)) + "</p>\n";
   }
   parts.appendChart(out);
-  out += "<h3>Playlists</h3>\n" + playlistTable(summary);
+  out += "<h3>Playlists</h3>\n" + playlistTable(summary, parts.allRow);
   out += streaks(overall);
   out += insightsSection(summary, viewed);
   out += parts.trends;
@@ -204,6 +210,13 @@ std::string playlistTrends(const Summary& summary) {
   return out;
 }
 
+// A page of one playlist: its Trends, or the text's line saying it has too
+// few matches for them yet.
+std::string onePlaylistTrends(const Summary& summary) {
+  const std::string trends = playlistTrends(summary);
+  return trends.empty() ? tooFewTrendsSection(summary) : trends;
+}
+
 // A view's tab and panel ids: the player's place on the page and the view's
 // in the switch, never a value from a log.
 std::string viewId(std::size_t player, std::size_t view) {
@@ -220,24 +233,31 @@ std::string viewName(const PlayerReport& player, std::size_t i) {
   return i == 0 ? "all" : std::to_string(player.views[i - 1].playlistId);
 }
 
-// The switch: a tab per view, all playlists first and shown.
+// A view's name and size, as its tab and its heading give them:
+// "Ranked Doubles · 60 matches".
+std::string viewTitle(const PlayerReport& player, std::size_t i) {
+  const std::string name =
+      i == 0
+          ? "All playlists"
+          : summaryOf(player, i).playlist(player.views[i - 1].playlistId).name;
+  return name + " · " +
+         plural(summaryOf(player, i).overall.matches, "match", "matches");
+}
+
+// The switch: a tab per view, all playlists first and shown. Without
+// scripts the page's style sheet hides it and shows every view instead.
 std::string viewSwitch(const PlayerReport& player, std::size_t place) {
   std::string out =
       "<div class=\"views\" role=\"tablist\" aria-label=\"Playlist\">\n";
   for (std::size_t i = 0; i <= player.views.size(); ++i) {
     const bool all = i == 0;
-    const Summary& summary = summaryOf(player, i);
-    const std::string view = viewName(player, i);
-    const std::string title =
-        all ? "All playlists"
-            : summary.playlist(player.views[i - 1].playlistId).name;
     out += "<button type=\"button\" role=\"tab\"" +
            attr("id", viewId(place, i) + "-tab") +
            attr("aria-controls", viewId(place, i)) +
            attr("aria-selected", all ? "true" : "false") +
-           attr("tabindex", all ? "0" : "-1") + attr("data-view", view) + ">" +
-           escapeMarkup(title) + " " + std::to_string(summary.overall.matches) +
-           "</button>\n";
+           attr("tabindex", all ? "0" : "-1") +
+           attr("data-view", viewName(player, i)) + ">" +
+           escapeMarkup(viewTitle(player, i)) + "</button>\n";
   }
   return out + "</div>\n";
 }
@@ -279,11 +299,13 @@ void appendViewPanels(std::string& out, const PlayerReport& player,
                   player, allTrendsSection(summary, chartKey(player)), spill)
             : ViewParts{[figure = viewChartFigure(player, player.views[i - 1])](
                             std::string& page) { page += figure; },
-                        playlistTrends(summary)};
+                        playlistTrends(summary), false};
     out += "<div class=\"view\" role=\"tabpanel\"" +
            attr("id", viewId(place, i)) +
            attr("aria-labelledby", viewId(place, i) + "-tab") +
-           attr("data-view", view) + (all ? "" : " hidden") + ">\n" +
+           attr("data-view", view) + (all ? "" : " hidden") +
+           ">\n<h3 class=\"view-title\">" + escapeMarkup(viewTitle(player, i)) +
+           "</h3>\n" +
            overlayField(player,
                         all ? std::nullopt
                             : std::optional(player.views[i - 1].playlistId),
@@ -323,7 +345,7 @@ void appendPlayerSection(std::string& out, const PlayerReport& player,
     if (player.views.size() == 1)
       out += overlayField(player, player.views[0].playlistId, overlay);
     appendViewBody(out, summary,
-                   allPlaylistsParts(player, playlistTrends(summary), spill),
+                   allPlaylistsParts(player, onePlaylistTrends(summary), spill),
                    now, gap, false);
   }
   out += "</section>\n";

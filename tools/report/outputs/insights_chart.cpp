@@ -1,5 +1,5 @@
-// The bars drawn by hand: one row per group, a scale from 0 to 100% below,
-// and a dashed line at the overall win rate.
+// The bars drawn by hand: one row per group with its win rate and matches,
+// a scale from 0 to 100% below, and a dashed line at the overall win rate.
 #include "outputs/insights_chart.h"
 
 #include "outputs/format.h"
@@ -10,15 +10,18 @@ namespace vantrelo::report {
 
 namespace {
 
-constexpr double kWidth = 480;
-constexpr double kLabelEnd = 134;  // labels end here, right-aligned
-constexpr double kPlotLeft = 142;
-constexpr double kPlotRight = 428;
+// Narrow enough that on a phone its 14 units of text stay 12 pixels or
+// more; the figures ("100% of 1234") fit right of the plot.
+constexpr double kWidth = 380;
+constexpr double kLabelEnd = 108;  // labels end here, right-aligned
+constexpr double kPlotLeft = 114;
+constexpr double kPlotRight = 272;
 constexpr double kRow = 26;
 constexpr double kTop = 8;
 
 double xOf(double rate) { return kPlotLeft + rate * (kPlotRight - kPlotLeft); }
 
+// An empty group has no rate to draw: a dash where its figures would be.
 std::string groupRow(const InsightGroup& g, double y) {
   const bool small = g.tooSmallToWeigh();
   const std::string_view colour = small ? palette::kSmallBar : palette::kBar;
@@ -29,6 +32,13 @@ std::string groupRow(const InsightGroup& g, double y) {
   svg += "<text" + attr("x", kLabelEnd) + attr("y", middle + 4) +
          " text-anchor=\"end\"" + attr("fill", ink) + ">" +
          escapeMarkup(g.label) + "</text>";
+  const std::string figures =
+      g.matches == 0
+          ? "–"
+          : percent(g.wins, g.matches) + "% of " + std::to_string(g.matches);
+  svg += "<text" + attr("x", kPlotRight + 8) + attr("y", middle + 4) +
+         attr("fill", ink) + ">" + figures + "</text>";
+  if (g.matches == 0) return svg + "</g>\n";
   svg += "<rect" + attr("x", kPlotLeft) + attr("y", y + 5) +
          attr("width", xOf(g.rate) - kPlotLeft) + attr("height", kRow - 10) +
          attr("fill", colour) + "/>";
@@ -42,8 +52,6 @@ std::string groupRow(const InsightGroup& g, double y) {
                        fixed(middle - 5, 1) + "v10") +
          attr("stroke", palette::kInk) +
          " stroke-width=\"1.2\" fill=\"none\"/>";
-  svg += "<text" + attr("x", kPlotRight + 8) + attr("y", middle + 4) +
-         attr("fill", ink) + ">" + percent(g.wins, g.matches) + "%</text>";
   return svg + "</g>\n";
 }
 

@@ -26,7 +26,7 @@ inline constexpr std::string_view kLoss = "#a03000";
 // stand in for the other. Groups too small to weigh are grey.
 inline constexpr std::string_view kBar = "#6a8caf";
 inline constexpr std::string_view kSmallBar = "#bbbbbb";
-inline constexpr std::string_view kSmallInk = "#888888";
+inline constexpr std::string_view kSmallInk = "#6e6e6e";  // 5.1:1 on paper
 // The rating lines, in the order the playlists are drawn (the summary's
 // order); they repeat, dashed, past the last.
 inline constexpr std::string_view kSeries[] = {"#0072b2", "#d55e00", "#009e73",

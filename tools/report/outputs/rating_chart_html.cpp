@@ -20,6 +20,12 @@ std::string comment(std::string_view text) {
   return out + "\n-->\n";
 }
 
+// Where the chart would be drawn, in a browser with scripts off.
+constexpr std::string_view kNeedsScripting =
+    "<noscript><p class=\"files\">The rating chart needs scripting, which "
+    "this browser has turned off; every table below still shows.</p>"
+    "</noscript>\n";
+
 }  // namespace
 
 void appendRatingChartFigure(std::string& page, const PlayerReport& player,
@@ -29,10 +35,7 @@ void appendRatingChartFigure(std::string& page, const PlayerReport& player,
   if (chartLines(player.summary).empty() || player.summary.ratings.empty()) {
     page += "<p class=\"files\">No ranked match with a rating to chart.</p>\n";
   } else {
-    page +=
-        "<noscript><p class=\"files\">The rating chart needs scripting, "
-        "which this browser has turned off; every table below still "
-        "shows.</p></noscript>\n";
+    page += kNeedsScripting;
   }
   page += "<script type=\"application/json\" class=\"chart-data\">";
   appendChart(page, player, JsonText::kInScript, spill);
@@ -44,9 +47,10 @@ std::string viewChartFigure(const PlayerReport& player,
   std::string out = "<h3>Rating by match</h3>\n<figure class=\"chart\"" +
                     attr("data-chart", chartKey(player)) +
                     attr("data-view", std::to_string(view.playlistId)) + ">\n";
-  if (chartLines(view.summary).empty()) {
-    out += "<p class=\"files\">No ranked match with a rating to chart.</p>\n";
-  }
+  out +=
+      chartLines(view.summary).empty()
+          ? "<p class=\"files\">No ranked match with a rating to chart.</p>\n"
+          : std::string(kNeedsScripting);
   return out + "<p class=\"readout\"></p>\n</figure>\n";
 }
 

@@ -107,7 +107,8 @@ std::string tooFewForTrends(const Summary& summary) {
         playlist.figures.matches >= kTrendMinMatches) {
       continue;
     }
-    if (!names.empty()) names += ", ";
+    // A semicolon between names: a name may hold a comma of its own.
+    if (!names.empty()) names += "; ";
     names += playlist.name;
   }
   if (names.empty()) return {};

@@ -59,7 +59,7 @@ std::string trendChartText(const StatTrend& trend, std::uint64_t matches);
 std::vector<std::string> trendSentences(const PlaylistTrends& trends);
 
 // The line naming `summary`'s playlists with kept matches but too few for
-// trends, in its order ("Too few matches to tell yet: Casual, Ranked
+// trends, in its order ("Too few matches to tell yet: Casual; Ranked
 // Duel."); empty when none.
 std::string tooFewForTrends(const Summary& summary);
 

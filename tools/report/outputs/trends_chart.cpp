@@ -4,6 +4,7 @@
 #include "outputs/trends_chart.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "outputs/markup.h"
 #include "outputs/palette.h"
@@ -27,6 +28,7 @@ struct Frame {
   double low = 0;
   double high = 1;
   double matches = 1;
+  double step = 1;  // between the scale's rules
 
   double x(double match) const {
     return kLeft + match / matches * (kRight - kLeft);
@@ -36,8 +38,20 @@ struct Frame {
   }
 };
 
+// 1, 2 or 5 times a power of ten: a step that cuts `span` into four or
+// fewer parts.
+double roundStep(double span) {
+  const double least = span / 4;
+  const double power = std::pow(10.0, std::floor(std::log10(least)));
+  for (const double times : {1.0, 2.0, 5.0}) {
+    if (times * power >= least) return times * power;
+  }
+  return 10 * power;
+}
+
 // Every range and level drawn fits; a rate stays within 0 and 100%, and a
-// stat that never varies gets a span of its own around its one value.
+// stat that never varies gets a span of its own around its one value. The
+// scale's ends are whole steps, so every rule sits at a round value.
 Frame frameOf(const StatTrend& trend, std::uint64_t matches) {
   Frame frame{trendMean(trend), trendMean(trend), static_cast<double>(matches)};
   for (const TrendBlock& block : trend.blocks) {
@@ -55,6 +69,10 @@ Frame frameOf(const StatTrend& trend, std::uint64_t matches) {
     frame.low -= rate ? 0.05 : 0.5;
     frame.high += rate ? 0.05 : 0.5;
   }
+  frame.step = roundStep(frame.high - frame.low);
+  // Within a rounding error of a step is on it.
+  frame.low = std::floor(frame.low / frame.step + 1e-9) * frame.step;
+  frame.high = std::ceil(frame.high / frame.step - 1e-9) * frame.step;
   if (rate) {
     frame.low = std::max(frame.low, 0.0);
     frame.high = std::min(frame.high, 1.0);
@@ -68,11 +86,14 @@ std::string label(double x, double y, std::string_view anchor,
          ">" + escapeMarkup(text) + "</text>";
 }
 
-// The scale's ends, with a rule at each, and the dates of the first and
-// last matches that have one.
+// A rule at each step with its value, and the dates of the first and last
+// matches that have one.
 std::string axes(const StatTrend& trend, const Frame& frame) {
   std::string svg = "<g" + attr("fill", palette::kMuted) + ">";
-  for (const double value : {frame.low, frame.high}) {
+  const auto rules =
+      static_cast<int>(std::lround((frame.high - frame.low) / frame.step));
+  for (int i = 0; i <= rules; ++i) {
+    const double value = frame.low + static_cast<double>(i) * frame.step;
     const double y = frame.y(value);
     svg += "<path" +
            attr("d", "M" + fixed(kLeft, 1) + " " + fixed(y, 1) + "H" +

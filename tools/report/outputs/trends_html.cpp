@@ -43,11 +43,29 @@ std::string fragmentPart(std::string_view text) {
   return out;
 }
 
+// A chart's blocks in words, for a keyboard or a touch screen, which
+// cannot hold a pointer over a block to read its tooltip.
+std::string numbersTable(const StatTrend& trend) {
+  std::string out =
+      "<details class=\"numbers\"><summary>Numbers</summary>\n<table>"
+      "<thead><tr><th>Matches</th><th>When: per match (95% range)</th></tr>"
+      "</thead><tbody>\n";
+  std::uint64_t before = 0;
+  for (const TrendBlock& block : trend.blocks) {
+    out += "<tr><td>" + std::to_string(before + 1) + "–" +
+           std::to_string(before + block.matches) + "</td><td>" +
+           escapeMarkup(trendBlockText(trend.key, block)) + "</td></tr>\n";
+    before += block.matches;
+  }
+  return out + "</tbody></table></details>\n";
+}
+
 std::string chartFigure(const StatTrend& trend, std::uint64_t matches) {
   return "<figure class=\"trend\"" + attr("data-stat", trend.key) +
          attr("data-changed", trend.changed() ? "true" : "false") +
          ">\n<figcaption>" + escapeMarkup(trendTitle(trend.key)) +
-         "</figcaption>\n" + trendChartSvg(trend, matches) + "</figure>\n";
+         "</figcaption>\n" + trendChartSvg(trend, matches) +
+         numbersTable(trend) + "</figure>\n";
 }
 
 }  // namespace
@@ -69,6 +87,13 @@ std::string trendsSection(const PlaylistTrends& trends) {
   }
   return out + "</div>\n" +
          paragraph("note", escapeMarkup(kHowToReadTrendCharts)) +
+         "</section>\n";
+}
+
+std::string tooFewTrendsSection(const Summary& summary) {
+  const std::string tooFew = tooFewForTrends(summary);
+  if (tooFew.empty()) return {};
+  return opening() + paragraph("note too-few", escapeMarkup(tooFew)) +
          "</section>\n";
 }
 

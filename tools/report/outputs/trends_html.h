@@ -13,6 +13,10 @@ namespace vantrelo::report {
 // changed ones first.
 std::string trendsSection(const PlaylistTrends& trends);
 
+// The section of a page of one playlist with too few matches for trends:
+// the line that names it, as the text has it. Empty when none is too few.
+std::string tooFewTrendsSection(const Summary& summary);
+
 // Every playlist's changed stats, each naming its playlist with a link to
 // its view ("#<player's key>/<playlist id>", as the views' switch keeps it
 // in the address), and the playlists with too few matches to tell. Empty

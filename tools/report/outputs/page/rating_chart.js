@@ -140,10 +140,14 @@
     return e;
   }
 
+  // A touch screen taps for a match; it cannot drag out a zoom.
+  const touch = matchMedia("(pointer: coarse)");
+
   function showReadout(readout, d, idx) {
     if (idx == null || idx >= d.x.length) {
-      readout.replaceChildren("Point at the chart for a match; drag to " +
-          "zoom in, double-click for the whole history.");
+      readout.replaceChildren(touch.matches ? "Tap the chart for a match." :
+          "Point at the chart for a match; drag to zoom in, double-click " +
+          "for the whole history.");
       return;
     }
     const m = matchAt(d, idx);
@@ -189,6 +193,17 @@
     performance.mark("vantrelo-chart-drawn");
   }
 
+  // Room right of the plot for half of a date as wide as the last one, so
+  // a label at the chart's end stays whole (the library leaves less).
+  function rightRoom(d) {
+    const ctx = document.createElement("canvas").getContext("2d");
+    ctx.font = "12px system-ui, sans-serif";
+    const t = d.x.length === 0 ? null : timeNear(d, d.x[d.x.length - 1]);
+    const text = t === null ? "#" + (d.x.length + 1) :
+      dateFormat.format(t * 1000);
+    return Math.ceil(ctx.measureText(text).width / 2) + 8;
+  }
+
   function size(figure) {
     const width = Math.max(figure.clientWidth, 200);
     return {width, height: Math.round(Math.min(360, Math.max(220, width * 0.5)))};
@@ -227,6 +242,7 @@
         points: this.points(i)})));
       return Object.assign(size(this.figure), {
         series,
+        padding: [null, rightRoom(this.d), null, null],
         scales: {x: {time: false}},
         axes: [
           {space: 110, incrs: steps, label: "Matches in the order played",

@@ -1,28 +1,37 @@
 // The switch between a player's views (all playlists, then one per
 // playlist): one shown at a time, kept in the page's fragment as
-// "#<player's key>/<view>" so a reload or a bookmark opens the same view.
-// The fragment is anyone's text: it is only compared with the views the
-// page holds, never put into markup or a selector. The served page's live
-// script hands its new copy of the page to window.vantreloViews.apply, so
-// the views shown stay shown.
+// "#<player's key>/<view>", one such part per player joined by "&", so a
+// reload or a bookmark opens the same views. Each part is written with
+// encodeURIComponent, which leaves no "&" of its own. The fragment is
+// anyone's text: it is only compared with the views the page holds, never
+// put into markup or a selector. The served page's live script hands its
+// new copy of the page to window.vantreloViews.apply, so the views shown
+// stay shown.
 (() => {
   "use strict";
   // The view shown per player's key; a player not in it shows all.
   const chosen = new Map();
 
+  // A fragment naming no view shows every player's all playlists; one that
+  // names some (a link to one view among them) changes those alone.
   function fromFragment() {
-    let text;
-    try {
-      text = decodeURIComponent(location.hash.slice(1));
-    } catch {
-      return;
+    const raw = location.hash.slice(1);
+    if (raw === "") chosen.clear();
+    for (const part of raw.split("&")) {
+      let text;
+      try {
+        text = decodeURIComponent(part);
+      } catch {
+        continue;
+      }
+      const at = text.lastIndexOf("/");
+      if (at > 0) chosen.set(text.slice(0, at), text.slice(at + 1));
     }
-    const at = text.lastIndexOf("/");
-    if (at > 0) {
-      chosen.set(text.slice(0, at), text.slice(at + 1));
-    } else if (text === "") {
-      chosen.clear();  // no view named: each player shows all playlists
-    }
+  }
+
+  function fragment() {
+    return "#" + Array.from(chosen, ([key, view]) =>
+      encodeURIComponent(key) + "/" + encodeURIComponent(view)).join("&");
   }
 
   const tabsOf = (section) =>
@@ -65,10 +74,8 @@
   function choose(tab) {
     const section = tab.closest("section.player[data-key]");
     if (!section) return;
-    const key = section.dataset.key;
-    chosen.set(key, tab.dataset.view);
-    history.replaceState(null, "", "#" + encodeURIComponent(key) + "/" +
-                         encodeURIComponent(tab.dataset.view));
+    chosen.set(section.dataset.key, tab.dataset.view);
+    history.replaceState(null, "", fragment());
     show(section, tab.dataset.view);
     drawShown(section);
   }
@@ -132,6 +139,8 @@
   addEventListener("hashchange", () => {
     const focused = document.activeElement;
     fromFragment();
+    // A link names one player's view: the others chosen stay in the address.
+    if (chosen.size > 0) history.replaceState(null, "", fragment());
     apply(document);
     drawShown(document);
     refocus(focused);
