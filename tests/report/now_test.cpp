@@ -309,7 +309,8 @@ TEST(NowNote, APlaylistsJsonCarriesItsOwnNote) {
   settings.filter.playlists = {"11"};
   const std::vector<PlayerReport> alone = {collect(player, settings, nullptr)};
   const LocalTime now = today + minutes{25};
-  const auto view = playersJson(all, settings.gap, false, now, 11);
+  const auto view =
+      playersJson(all, settings.gap, false, now, ViewKey::playlist(11));
   const auto& note = view["players"][0]["now"];
   ASSERT_FALSE(note.is_null());
   EXPECT_EQ(note["state"], "after 2 losses");

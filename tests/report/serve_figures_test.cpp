@@ -24,6 +24,7 @@ using vantrelo::report::Query;
 using vantrelo::report::ReadNotices;
 using vantrelo::report::Route;
 using vantrelo::report::ServedFigures;
+using vantrelo::report::ViewKey;
 
 using servetest::kLogFile;
 using servetest::writeLog;
@@ -134,7 +135,9 @@ TEST_F(Figures, ALogThatStopsReadingIsNamedOnceEachTime) {
     }
     EXPECT_EQ(count, s.namedSoFar) << said;
     // The last figures read stay served meanwhile.
-    EXPECT_NE(figures.render(now)->all.json.text.find("\"matches\": 2"),
+    EXPECT_NE(figures.render(now)
+                  ->views.at(ViewKey::all())
+                  .json.text.find("\"matches\": 2"),
               std::string::npos);
   }
   EXPECT_TRUE(err.str().ends_with("(its last figures stay)\n")) << err.str();
@@ -213,31 +216,33 @@ TEST_F(PlaylistOverlay, ShowsTheSessionOfThatPlaylistAlone) {
   };
   const Case cases[] = {
       {"the whole session",
-       {kFirstId, false, {}},
+       {kFirstId, false, ViewKey::all()},
        "2–4L3 | L3 | Ranked Doubles +12 | Ranked Standard -19 | WLWLLL"},
       {"doubles",
-       {kFirstId, false, 11},
+       {kFirstId, false, ViewKey::playlist(11)},
        "2–1L1 | L1 | Ranked Doubles +12 | WWL"},
       {"standard, with the note",
-       {kFirstId, true, 13},
+       {kFirstId, true, ViewKey::playlist(13)},
        "0–3L3 | L3 | Ranked Standard -19 | LLL"},
       // Who played last: the second player overall and in standard, the
       // first in doubles.
       {"latest player",
-       {{}, false, {}},
+       {{}, false, ViewKey::all()},
        "2–0W2 | W2 | Ranked Doubles first rating | "
        "Ranked Standard first rating | WW"},
       {"latest in doubles",
-       {{}, false, 11},
+       {{}, false, ViewKey::playlist(11)},
        "2–1L1 | L1 | Ranked Doubles +12 | WWL"},
       {"latest in standard",
-       {{}, true, 13},
+       {{}, true, ViewKey::playlist(13)},
        "1–0W1 | W1 | Ranked Standard first rating | W"},
       // No match there: an empty card, not an error; an unknown player
       // stays one.
-      {"a playlist never played", {kSecondId, false, 99}, "0–0 | "},
-      {"nobody plays it", {{}, true, 99}, "0–0 | "},
-      {"unknown player", {5u, false, 11}, "404"},
+      {"a playlist never played",
+       {kSecondId, false, ViewKey::playlist(99)},
+       "0–0 | "},
+      {"nobody plays it", {{}, true, ViewKey::playlist(99)}, "0–0 | "},
+      {"unknown player", {5u, false, ViewKey::playlist(11)}, "404"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -249,9 +254,11 @@ TEST_F(PlaylistOverlay, ShowsTheSessionOfThatPlaylistAlone) {
 // doubles card is empty while the whole session's still shows, and the
 // figures know to render again then.
 TEST_F(PlaylistOverlay, APlaylistsSessionEndsByItsOwnLastMatch) {
-  EXPECT_EQ(card({kFirstId, false, 11}, "2024-03-02 21:45"), "0–0 | ");
-  EXPECT_EQ(card({kFirstId, false, {}}, "2024-03-02 21:45").substr(0, 7),
-            "2–4L3");
+  EXPECT_EQ(card({kFirstId, false, ViewKey::playlist(11)}, "2024-03-02 21:45"),
+            "0–0 | ");
+  EXPECT_EQ(
+      card({kFirstId, false, ViewKey::all()}, "2024-03-02 21:45").substr(0, 7),
+      "2–4L3");
   figures.render(*vantrelo::report::parseSince("2024-03-02 21:30"));
   EXPECT_TRUE(figures.stale(*vantrelo::report::parseSince("2024-03-02 21:45")));
 }

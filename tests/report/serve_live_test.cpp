@@ -43,7 +43,8 @@ std::shared_ptr<const Pages> build(const WatchList& list, bool held) {
   auto pages = std::make_shared<Pages>();
   for (const auto& seen : vantrelo::report::lookAt(list)) {
     if (seen.path != kFolder) {
-      pages->all.json.text += vantrelo::report::readShared(seen.path);
+      pages->views[vantrelo::report::ViewKey::all()].json.text +=
+          vantrelo::report::readShared(seen.path);
     }
   }
   return pages;

@@ -39,7 +39,8 @@ class StandInFigures final : public report::LiveFigures {
       if (!why.empty()) throw std::runtime_error(why);
     }
     auto pages = std::make_shared<report::Pages>();
-    pages->all.json.text = std::to_string(renders);
+    pages->views[vantrelo::report::ViewKey::all()].json.text =
+        std::to_string(renders);
     return pages;
   }
 
@@ -56,7 +57,9 @@ class Looks : public testing::Test {
   // The renders published, by their count.
   std::vector<std::string> publishedJson() const {
     std::vector<std::string> json;
-    for (const auto& pages : published) json.push_back(pages->all.json.text);
+    for (const auto& pages : published)
+      json.push_back(
+          pages->views.at(vantrelo::report::ViewKey::all()).json.text);
     return json;
   }
 

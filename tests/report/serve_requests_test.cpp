@@ -76,7 +76,7 @@ TEST_P(RequestRules, OnlyACheckedRequestReachesTheContent) {
   if (c.asked) {
     EXPECT_EQ(content.askedQuery.steamId, c.steamId);
     EXPECT_EQ(content.askedQuery.note, c.note);
-    EXPECT_EQ(content.askedQuery.playlist, c.playlist);
+    EXPECT_EQ(content.askedQuery.view.playlistId(), c.playlist);
   }
 }
 
@@ -239,7 +239,7 @@ TEST(RequestRules, EachRouteChecksOnlyTheParametersItReads) {
       ASSERT_EQ(content.asked, route.route);
       EXPECT_EQ(content.askedQuery.steamId, std::nullopt);
       EXPECT_FALSE(content.askedQuery.note);
-      EXPECT_EQ(content.askedQuery.playlist, std::nullopt);
+      EXPECT_EQ(content.askedQuery.view.playlistId(), std::nullopt);
     }
   }
 }

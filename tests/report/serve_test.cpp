@@ -350,7 +350,8 @@ TEST(ServerIdle, AStalledConnectionIsClosedAfterTheIdleLimit) {
 
 TEST_F(ServerTest, PublishedContentIsServedFromTheNextRequest) {
   auto pages = std::make_shared<vantrelo::report::Pages>();
-  pages->all.json = vantrelo::report::tagged(R"({"players":[1]})");
+  pages->views[vantrelo::report::ViewKey::all()].json =
+      vantrelo::report::tagged(R"({"players":[1]})");
   serving.server.publish(pages);
   Client client(serving.server.port());
   EXPECT_EQ(client.exchange(get("/report.json", host)).body(),

@@ -19,13 +19,17 @@ using vantrelo::report::Server;
 std::shared_ptr<const vantrelo::report::Pages> fixedPages() {
   auto pages = std::make_shared<vantrelo::report::Pages>();
   pages->page = "<!doctype html><title>page</title>";
-  pages->all.json = {R"({"players":[]})", "\"figures-1\""};
+  pages->views[vantrelo::report::ViewKey::all()].json = {R"({"players":[]})",
+                                                         "\"figures-1\""};
   pages->chart = std::make_shared<const vantrelo::report::Tagged>(
       vantrelo::report::Tagged{R"({"points":[]})", "\"points-1\""});
-  pages->all.overlay = "card for nobody";
-  pages->all.overlays[76561198000000001u] = "card for one";
-  pages->all.notedOverlay = "noted card for nobody";
-  pages->all.notedOverlays[76561198000000001u] = "noted card for one";
+  pages->views[vantrelo::report::ViewKey::all()].overlay = "card for nobody";
+  pages->views[vantrelo::report::ViewKey::all()].overlays[76561198000000001u] =
+      "card for one";
+  pages->views[vantrelo::report::ViewKey::all()].notedOverlay =
+      "noted card for nobody";
+  pages->views[vantrelo::report::ViewKey::all()]
+      .notedOverlays[76561198000000001u] = "noted card for one";
   return pages;
 }
 

@@ -101,12 +101,13 @@ void expectViewsMatchPlaylistRuns(const Player& player, ReadSettings settings) {
   const PlayerReport all = collect(player, settings, nullptr);
   ASSERT_EQ(all.views.size(), all.summary.playlists.size());
   for (std::size_t i = 0; i < all.views.size(); ++i) {
-    const PlaylistView& view = all.views[i];
-    SCOPED_TRACE("playlist " + std::to_string(view.playlistId));
-    EXPECT_EQ(view.playlistId, all.summary.playlists[i].id);
+    const View& view = all.views[i];
+    const std::int32_t id = view.key.playlistId().value();
+    SCOPED_TRACE("playlist " + std::to_string(id));
+    EXPECT_EQ(view.key, ViewKey::playlist(all.summary.playlists[i].id));
     ReadSettings one = settings;
     one.views = false;
-    one.filter.playlists = {std::to_string(view.playlistId)};
+    one.filter.playlists = {std::to_string(id)};
     PlayerReport alone = collect(player, one, nullptr);
     PlayerReport asView = alone;
     asView.summary = view.summary;
@@ -232,9 +233,9 @@ TEST(PlaylistViews, RunsAndSessionsCountOnlyTheirOwnPlaylistsMatches) {
   // has two.
   const Summary& duel = all.views[0].summary;
   const Summary& doubles = all.views[1].summary;
-  EXPECT_EQ(all.views[0].playlistId, 10);
-  EXPECT_EQ(all.views[1].playlistId, 11);
-  EXPECT_EQ(all.views[2].playlistId, 6);
+  EXPECT_EQ(all.views[0].key, ViewKey::playlist(10));
+  EXPECT_EQ(all.views[1].key, ViewKey::playlist(11));
+  EXPECT_EQ(all.views[2].key, ViewKey::playlist(6));
   // The whole history ends on a win after a casual loss; the duel's last
   // three are wins, with other playlists' losses between them.
   EXPECT_EQ(all.summary.overall.streak.length, 1u);

@@ -127,10 +127,18 @@ PlayerReport collect(const Player& player, const ReadSettings& settings,
   return report;
 }
 
-const Summary* playlistView(const PlayerReport& report,
-                            std::int32_t playlistId) {
-  for (const PlaylistView& view : report.views) {
-    if (view.playlistId == playlistId) return &view.summary;
+std::vector<ViewOf> viewsOf(const PlayerReport& report) {
+  std::vector<ViewOf> views{{ViewKey::all(), &report.summary}};
+  for (const View& view : report.views) {
+    views.push_back({view.key, &view.summary});
+  }
+  return views;
+}
+
+const Summary* viewFigures(const PlayerReport& report, const ViewKey& key) {
+  if (key.isAll()) return &report.summary;
+  for (const View& view : report.views) {
+    if (view.key == key) return &view.summary;
   }
   return nullptr;
 }

@@ -34,8 +34,9 @@ struct PlayerReport {
   std::optional<std::uint64_t> steamId;
   std::vector<std::string> files;  // the logs' names
   Summary summary;
-  // When asked for: each playlist's figures as --playlist gives them.
-  std::vector<PlaylistView> views;
+  // When asked for: each playlist's figures as --playlist gives them, in
+  // the summary's order.
+  std::vector<View> views;
   std::vector<std::string> unmatched;  // --playlist values with no match
 };
 
@@ -51,11 +52,20 @@ class ReadStopped : public std::runtime_error {
 PlayerReport collect(const Player& player, const ReadSettings& settings,
                      const ProblemSink& problems, std::stop_token stop = {});
 
-// A player's figures in one playlist as --playlist <id> gives them: their
-// view of it, or null for a player with no kept match there, whose figures
-// are then noMatchFigures'.
-const Summary* playlistView(const PlayerReport& report,
-                            std::int32_t playlistId);
+// One of a player's views as the outputs walk them.
+struct ViewOf {
+  ViewKey key;
+  const Summary* summary;
+};
+// The views a player's page shows, in the order of its switch: all
+// playlists, then each playlist's, when the report read them; the one list
+// the page, the chart's points and the server walk.
+std::vector<ViewOf> viewsOf(const PlayerReport& report);
+
+// A player's figures in a view: the whole history's, or their view of a
+// playlist as --playlist <id> gives it, or null for a player with no kept
+// match there, whose figures are then noMatchFigures'.
+const Summary* viewFigures(const PlayerReport& report, const ViewKey& key);
 // The figures of no match, as a playlist the player never played shows
 // them: their skipped rows still counted.
 Summary noMatchFigures(const PlayerReport& report, std::chrono::minutes gap);

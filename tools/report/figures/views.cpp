@@ -23,19 +23,20 @@ void ViewsBuilder::addEarlier(const Match& match) {
   builderOf(match.playlistId).addEarlier(match);
 }
 
-std::vector<PlaylistView> ViewsBuilder::finish(Summary& all,
-                                               std::uint64_t skippedRows) {
-  std::vector<PlaylistView> views;
+std::vector<View> ViewsBuilder::finish(Summary& all,
+                                       std::uint64_t skippedRows) {
+  std::vector<View> views;
   views.reserve(all.playlists.size());
   for (const PlaylistSummary& playlist : all.playlists) {
     const auto builder = builders_.find(playlist.id);
     if (builder == builders_.end()) continue;
-    views.push_back({playlist.id, builder->second.finish(skippedRows)});
+    views.push_back(
+        {ViewKey::playlist(playlist.id), builder->second.finish(skippedRows)});
   }
   builders_.clear();
   // The whole history's trends are its views' (a builder leaves them out
   // when views are built), in its playlists' order.
-  for (const PlaylistView& view : views) {
+  for (const View& view : views) {
     all.trends.insert(all.trends.end(), view.summary.trends.begin(),
                       view.summary.trends.end());
   }

@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "figures/summary.h"
+#include "figures/view_key.h"
 #include "read/read_log.h"
 
 namespace vantrelo::report {
 
-struct PlaylistView {
-  std::int32_t playlistId = 0;
+// A view and its figures.
+struct View {
+  ViewKey key;
   Summary summary;
 };
 
@@ -29,7 +31,7 @@ class ViewsBuilder {
   // One view per playlist of `all` (the whole history's summary, built with
   // Trends::kLeftOut), in its order; a playlist with no kept match has
   // none. Each view's trends, over its own sessions, are added to `all`'s.
-  std::vector<PlaylistView> finish(Summary& all, std::uint64_t skippedRows);
+  std::vector<View> finish(Summary& all, std::uint64_t skippedRows);
 
  private:
   SummaryBuilder& builderOf(std::int32_t playlistId);

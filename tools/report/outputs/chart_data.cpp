@@ -149,9 +149,10 @@ void writeSessions(JsonWriter& json, std::string_view name,
 }
 
 // A playlist's line, its keys in sorted order (JsonWriter): a new column
-// goes in its alphabetical place.
+// goes in its alphabetical place. With `view`, the line is also its
+// playlist's view's chart, and names that view.
 void writePlaylist(JsonWriter& json, const ChartLine& line,
-                   const Points& points, const Summary* view) {
+                   const Points& points, const View* view) {
   json.open('{');
   json.field("colour", line.colour);
   json.field("dashed", line.dashed);
@@ -167,7 +168,7 @@ void writePlaylist(JsonWriter& json, const ChartLine& line,
                 [step = Steps{}](const RatingPoint& p) mutable {
                   return step(p.ownNumber);
                 });
-    writeSessions(json, "ownSessions", *view);
+    writeSessions(json, "ownSessions", view->summary);
   }
   writeColumn(json, "rating", points,
               [](const RatingPoint& p) { return p.rating; });
@@ -177,6 +178,7 @@ void writePlaylist(JsonWriter& json, const ChartLine& line,
                 return step(p.time.time_since_epoch().count());
               });
   json.field("title", line.playlist->name);
+  if (view) json.field("view", view->key.name());
   std::string won;
   won.reserve(points.size());
   for (const RatingPoint& point : points) won += point.win ? 'W' : 'L';
@@ -184,17 +186,17 @@ void writePlaylist(JsonWriter& json, const ChartLine& line,
   json.close('}');
 }
 
-const Summary* viewOf(const std::vector<PlaylistView>& views, std::int32_t id) {
+const View* viewOf(const std::vector<View>& views, std::int32_t id) {
   // A player of one playlist has no views to draw apart.
   if (views.size() < 2) return nullptr;
-  for (const PlaylistView& view : views) {
-    if (view.playlistId == id) return &view.summary;
+  for (const View& view : views) {
+    if (view.key == ViewKey::playlist(id)) return &view;
   }
   return nullptr;
 }
 
 void writeChart(JsonWriter& json, const Summary& summary,
-                const std::vector<PlaylistView>& views) {
+                const std::vector<View>& views) {
   json.open('{');
   json.field("matches", summary.overall.matches);
   json.key("playlists");
@@ -212,7 +214,7 @@ void writeChart(JsonWriter& json, const Summary& summary,
 }  // namespace
 
 void appendChart(std::string& out, const Summary& summary,
-                 const std::vector<PlaylistView>& views, JsonText text,
+                 const std::vector<View>& views, JsonText text,
                  const TextSpill& spill) {
   JsonWriter json(out, text, &spill);
   writeChart(json, summary, views);

@@ -23,13 +23,14 @@ namespace vantrelo::report {
 //                   "time": [<seconds of the local clock, as steps from the
 //                             last known one; null: no time>],
 //                   "title",
+//                   "view": <the name of its playlist's view>,
 //                   "won": "WLW…"}],
 //    "sessions": [<first match of each session, as steps>]}
 // A playlist is there when it is ranked and has a rating, as in the SVG
 // chart, in the summary's order and colours; none without summary.ratings.
-// "own" and "ownSessions" are there when the player has a view per playlist
-// (`views`): so the page draws a view's chart from these points rather than
-// carrying them twice.
+// "own", "ownSessions" and "view" are there when the player has a view per
+// playlist (`views`): so the page draws a view's chart from these points
+// rather than carrying them twice.
 //
 // Appended to `out` as JSON text, for a file (or a response) or to sit
 // inside a <script> element, where every '<' is escaped so that no title can
@@ -40,7 +41,7 @@ namespace vantrelo::report {
 enum class JsonText { kFile, kInScript };
 using TextSpill = std::function<void(std::string&)>;
 void appendChart(std::string& out, const Summary& summary,
-                 const std::vector<PlaylistView>& views, JsonText text,
+                 const std::vector<View>& views, JsonText text,
                  const TextSpill& spill = {});
 void appendChart(std::string& out, const PlayerReport& player, JsonText text,
                  const TextSpill& spill = {});

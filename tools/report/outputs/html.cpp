@@ -223,94 +223,87 @@ std::string viewId(std::size_t player, std::size_t view) {
   return "view-" + std::to_string(player) + "-" + std::to_string(view);
 }
 
-// A player's views by their place in the switch: all playlists (0), then
-// each playlist's; the name is the page's data-view and the fragment's.
-const Summary& summaryOf(const PlayerReport& player, std::size_t i) {
-  return i == 0 ? player.summary : player.views[i - 1].summary;
-}
-
-std::string viewName(const PlayerReport& player, std::size_t i) {
-  return i == 0 ? "all" : std::to_string(player.views[i - 1].playlistId);
-}
-
 // A view's name and size, as its tab and its heading give them:
 // "Ranked Doubles · 60 matches".
-std::string viewTitle(const PlayerReport& player, std::size_t i) {
+std::string viewTitle(const ViewOf& view) {
+  const std::optional<std::int32_t> id = view.key.playlistId();
   const std::string name =
-      i == 0
-          ? "All playlists"
-          : summaryOf(player, i).playlist(player.views[i - 1].playlistId).name;
+      id ? view.summary->playlist(*id).name : "All playlists";
   return name + " · " +
-         plural(summaryOf(player, i).overall.matches, "match", "matches");
+         plural(view.summary->overall.matches, "match", "matches");
+}
+
+// What each kind of view draws apart from its figures: all playlists' chart
+// with every point the page draws, and the list of every playlist's trends;
+// a playlist's chart drawn from those points, and its own trends.
+ViewParts viewParts(const PlayerReport& player, const ViewOf& view,
+                    const TextSpill& spill) {
+  if (view.key.isAll()) {
+    return allPlaylistsParts(
+        player, allTrendsSection(*view.summary, chartKey(player)), spill);
+  }
+  return {[figure = viewChartFigure(player, view)](std::string& page) {
+            page += figure;
+          },
+          playlistTrends(*view.summary), false};
 }
 
 // The switch: a tab per view, all playlists first and shown. Without
 // scripts the page's style sheet hides it and shows every view instead.
-std::string viewSwitch(const PlayerReport& player, std::size_t place) {
+std::string viewSwitch(const std::vector<ViewOf>& views, std::size_t place) {
   std::string out =
       "<div class=\"views\" role=\"tablist\" aria-label=\"Playlist\">\n";
-  for (std::size_t i = 0; i <= player.views.size(); ++i) {
-    const bool all = i == 0;
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    const bool shown = i == 0;
     out += "<button type=\"button\" role=\"tab\"" +
            attr("id", viewId(place, i) + "-tab") +
            attr("aria-controls", viewId(place, i)) +
-           attr("aria-selected", all ? "true" : "false") +
-           attr("tabindex", all ? "0" : "-1") +
-           attr("data-view", viewName(player, i)) + ">" +
-           escapeMarkup(viewTitle(player, i)) + "</button>\n";
+           attr("aria-selected", shown ? "true" : "false") +
+           attr("tabindex", shown ? "0" : "-1") +
+           attr("data-view", views[i].key.name()) + ">" +
+           escapeMarkup(viewTitle(views[i])) + "</button>\n";
   }
   return out + "</div>\n";
 }
 
-// A view's overlay address (one playlist's, or without one all playlists')
-// as a read-only field with a copy button and the line that says it was
-// copied; the views script puts the served page's origin before the path.
-std::string overlayField(const PlayerReport& player,
-                         std::optional<std::int32_t> playlistId,
+// A view's overlay address as a read-only field with a copy button and the
+// line that says it was copied; the views script puts the served page's
+// origin before the path.
+std::string overlayField(const PlayerReport& player, const ViewKey& key,
                          const std::string& route) {
   if (route.empty()) return {};
   std::vector<std::string> query;
-  if (playlistId) query.push_back("playlist=" + std::to_string(*playlistId));
+  if (const auto part = key.query()) query.push_back(*part);
   if (player.steamId)
     query.push_back("steam_id=" + std::to_string(*player.steamId));
   std::string path = route;
   for (std::size_t i = 0; i < query.size(); ++i)
     path += (i == 0 ? "?" : "&") + query[i];
   return "<p class=\"overlay-address\"><label>Stream overlay of " +
-         std::string(playlistId ? "this playlist" : "all playlists") +
+         std::string(key.isAll() ? "all playlists" : "this playlist") +
          " <input type=\"text\" readonly" + attr("value", path) +
          attr("data-path", path) +
          "></label> <button type=\"button\" class=\"copy\">Copy</button> "
          "<span class=\"copied\" role=\"status\"></span></p>\n";
 }
 
-// Every view of a player with more than one playlist, one panel each.
+// Every view of a player with more than one playlist, one panel each, the
+// first shown.
 void appendViewPanels(std::string& out, const PlayerReport& player,
-                      std::size_t place, LocalTime now,
-                      std::chrono::minutes gap, const std::string& overlay,
-                      const TextSpill& spill) {
-  out += viewSwitch(player, place);
-  for (std::size_t i = 0; i <= player.views.size(); ++i) {
-    const bool all = i == 0;
-    const Summary& summary = summaryOf(player, i);
-    const std::string view = viewName(player, i);
-    const ViewParts parts =
-        all ? allPlaylistsParts(
-                  player, allTrendsSection(summary, chartKey(player)), spill)
-            : ViewParts{[figure = viewChartFigure(player, player.views[i - 1])](
-                            std::string& page) { page += figure; },
-                        playlistTrends(summary), false};
+                      const std::vector<ViewOf>& views, std::size_t place,
+                      LocalTime now, std::chrono::minutes gap,
+                      const std::string& overlay, const TextSpill& spill) {
+  out += viewSwitch(views, place);
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    const ViewOf& view = views[i];
     out += "<div class=\"view\" role=\"tabpanel\"" +
            attr("id", viewId(place, i)) +
            attr("aria-labelledby", viewId(place, i) + "-tab") +
-           attr("data-view", view) + (all ? "" : " hidden") +
-           ">\n<h3 class=\"view-title\">" + escapeMarkup(viewTitle(player, i)) +
-           "</h3>\n" +
-           overlayField(player,
-                        all ? std::nullopt
-                            : std::optional(player.views[i - 1].playlistId),
-                        overlay);
-    appendViewBody(out, summary, parts, now, gap, true);
+           attr("data-view", view.key.name()) + (i == 0 ? "" : " hidden") +
+           ">\n<h3 class=\"view-title\">" + escapeMarkup(viewTitle(view)) +
+           "</h3>\n" + overlayField(player, view.key, overlay);
+    appendViewBody(out, *view.summary, viewParts(player, view, spill), now, gap,
+                   true);
     out += "</div>\n";
   }
 }
@@ -339,11 +332,12 @@ void appendPlayerSection(std::string& out, const PlayerReport& player,
     return;
   }
   if (viewed) {
-    appendViewPanels(out, player, place, now, gap, overlay, spill);
+    appendViewPanels(out, player, viewsOf(player), place, now, gap, overlay,
+                     spill);
   } else {
     // One playlist: its card, which a casual match would not disturb.
     if (player.views.size() == 1)
-      out += overlayField(player, player.views[0].playlistId, overlay);
+      out += overlayField(player, player.views[0].key, overlay);
     appendViewBody(out, summary,
                    allPlaylistsParts(player, onePlaylistTrends(summary), spill),
                    now, gap, false);

@@ -191,12 +191,10 @@ void to_json(Json& j, const PlaylistTrends& t) {
 
 nlohmann::ordered_json playersJson(const std::vector<PlayerReport>& players,
                                    std::chrono::minutes gap, bool withSessions,
-                                   LocalTime now,
-                                   std::optional<std::int32_t> playlist) {
+                                   LocalTime now, const ViewKey& key) {
   Json list = Json::array();
   for (const PlayerReport& player : players) {
-    const Summary* view =
-        playlist ? playlistView(player, *playlist) : &player.summary;
+    const Summary* view = viewFigures(player, key);
     const Summary none = view ? Summary{} : noMatchFigures(player, gap);
     const Summary& summary = view ? *view : none;
     // A string: a Steam ID is past the integers a double holds exactly, and

@@ -26,12 +26,12 @@ void to_json(nlohmann::ordered_json& j, const PlaylistTrends& t);
 // {"gap_minutes", "players": [each player's steam_id, files and figures]};
 // each player's "sessions" only when `withSessions`, and "now" always: what
 // their history says of the next match of a session current at `now`, or
-// null. With `playlist`, each player's figures are their view of it, the
+// null. Each player's figures are their view `key`: a playlist's is the
 // same document --json --playlist <id> gives.
-nlohmann::ordered_json playersJson(
-    const std::vector<PlayerReport>& players, std::chrono::minutes gap,
-    bool withSessions, LocalTime now,
-    std::optional<std::int32_t> playlist = std::nullopt);
+nlohmann::ordered_json playersJson(const std::vector<PlayerReport>& players,
+                                   std::chrono::minutes gap, bool withSessions,
+                                   LocalTime now,
+                                   const ViewKey& key = ViewKey::all());
 
 // The document as text; text that is no UTF-8 cannot reach it, and would be
 // replaced rather than stop the dump.

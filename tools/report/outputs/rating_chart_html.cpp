@@ -42,13 +42,12 @@ void appendRatingChartFigure(std::string& page, const PlayerReport& player,
   page += "</script>\n<p class=\"readout\"></p>\n</figure>\n";
 }
 
-std::string viewChartFigure(const PlayerReport& player,
-                            const PlaylistView& view) {
+std::string viewChartFigure(const PlayerReport& player, const ViewOf& view) {
   std::string out = "<h3>Rating by match</h3>\n<figure class=\"chart\"" +
                     attr("data-chart", chartKey(player)) +
-                    attr("data-view", std::to_string(view.playlistId)) + ">\n";
+                    attr("data-view", view.key.name()) + ">\n";
   out +=
-      chartLines(view.summary).empty()
+      chartLines(*view.summary).empty()
           ? "<p class=\"files\">No ranked match with a rating to chart.</p>\n"
           : std::string(kNeedsScripting);
   return out + "<p class=\"readout\"></p>\n</figure>\n";

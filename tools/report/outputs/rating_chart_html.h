@@ -19,10 +19,9 @@ void appendRatingChartFigure(std::string& page, const PlayerReport& player,
                              const TextSpill& spill = {});
 
 // A playlist's view's chart: <figure class="chart" data-chart="key"
-// data-view="id">, with no points of its own: the script draws the
-// playlist's line from the all-playlists figure's points.
-std::string viewChartFigure(const PlayerReport& player,
-                            const PlaylistView& view);
+// data-view="name">, with no points of its own: the script draws the line
+// that names the view from the all-playlists figure's points.
+std::string viewChartFigure(const PlayerReport& player, const ViewOf& view);
 
 // For the page's <head>: the chart library's style sheet and the chart's.
 std::string ratingChartStyles();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "figures/view_key.h"
 #include "outputs/markup.h"
 #include "outputs/trend_words.h"
 #include "outputs/trends_chart.h"
@@ -106,7 +107,7 @@ std::string allTrendsSection(const Summary& summary, std::string_view key) {
     const std::string link =
         "<a" +
         attr("href", "#" + fragmentPart(key) + "/" +
-                         std::to_string(trends.playlistId)) +
+                         ViewKey::playlist(trends.playlistId).name()) +
         ">" + escapeMarkup(trends.name) + "</a>: ";
     for (const StatTrend& trend : trends.stats) {
       if (!trend.changed()) continue;

@@ -14,9 +14,8 @@ Tagged tagged(std::string text) {
 }
 
 const ViewPages& Pages::viewOf(const Query& query) const {
-  if (!query.playlist) return all;
-  const auto found = playlists.find(*query.playlist);
-  return found != playlists.end() ? found->second : unplayed;
+  const auto found = views.find(query.view);
+  return found != views.end() ? found->second : unplayed;
 }
 
 std::optional<Reply> Pages::answer(Route route, const Query& query) const {

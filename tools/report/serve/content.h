@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "figures/view_key.h"
 #include "serve/routes.h"
 
 namespace vantrelo::report {
@@ -20,8 +21,9 @@ namespace vantrelo::report {
 struct Query {
   std::optional<std::uint64_t> steamId;
   bool note = false;  // note=1: the overlay with the player's note
-  // playlist=<id>: the JSON and the overlay of that playlist's view.
-  std::optional<std::int32_t> playlist;
+  // The view whose JSON and overlay are asked for (playlist=<id>: that
+  // playlist's).
+  ViewKey view = ViewKey::all();
 };
 
 // A body a browser keeps and asks for again with its tag: the same text,
@@ -64,14 +66,13 @@ struct ViewPages {
 };
 
 // Content rendered in advance: the page, the charts' points with their tag,
-// and the answers of the whole history and of each playlist's view.
+// and the answers of each view: the whole history's and each playlist's.
 struct Pages final : Content {
   std::string page;
   // Shared with the figures that made it, which keep it until the next read.
   std::shared_ptr<const Tagged> chart = std::make_shared<const Tagged>();
-  ViewPages all;
-  std::map<std::int32_t, ViewPages> playlists;
-  // For a playlist no player has a match in: every player's empty figures.
+  std::map<ViewKey, ViewPages> views;
+  // For a view no player has a match in: every player's empty figures.
   ViewPages unplayed;
 
   std::optional<Reply> answer(Route route, const Query& query) const override;

@@ -72,10 +72,11 @@ constexpr QueryParameter kQueryParameters[] = {
      },
      "note must be given once, as note=1 (or note=0 for off)"},
     // Any id a log can hold; one nobody played gets empty figures.
-    {"playlist", kViewRoutes,
+    {ViewKey::kQueryName, kViewRoutes,
      [](std::string_view value, Query& query) {
-       query.playlist = numberOf<std::int32_t>(value);
-       return query.playlist.has_value();
+       const auto id = numberOf<std::int32_t>(value);
+       if (id) query.view = ViewKey::playlist(*id);
+       return id.has_value();
      },
      "playlist must be a playlist id, an integer"},
 };

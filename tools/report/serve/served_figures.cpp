@@ -93,37 +93,34 @@ void ServedFigures::keep() {
   chart_ = std::make_shared<const Tagged>(tagged(chartsJson(reports_)));
   const std::chrono::minutes gap = settings_.gap;
   cards_.clear();
-  playlistCards_.clear();
   unplayed_.clear();
   unplayedCards_.clear();
-  std::set<std::int32_t> ids;
   for (const PlayerReport& report : reports_) {
-    cards_.push_back(cardSource(report));
-    for (const PlaylistView& view : report.views) ids.insert(view.playlistId);
     PlayerReport& none = unplayed_.emplace_back();
     none.steamId = report.steamId;
     none.files = report.files;
     none.summary = noMatchFigures(report, gap);
     unplayedCards_.push_back(cardSource(none.steamId, none.summary));
   }
-  for (const std::int32_t id : ids) {
-    std::vector<CardSource>& each = playlistCards_[id];
+  for (const PlayerReport& report : reports_) {
+    for (const ViewOf& view : viewsOf(report)) cards_[view.key];
+  }
+  for (auto& [key, each] : cards_) {
     for (std::size_t i = 0; i < reports_.size(); ++i) {
-      const Summary* view = playlistView(reports_[i], id);
+      const Summary* view = viewFigures(reports_[i], key);
       each.push_back(
           cardSource(reports_[i].steamId, view ? *view : unplayed_[i].summary));
     }
   }
 }
 
-// The JSON and the overlay cards of the whole history, or of `playlist`.
+// The JSON and the overlay cards of a view.
 ViewPages ServedFigures::viewPages(const std::vector<PlayerReport>& reports,
                                    const std::vector<CardSource>& cards,
-                                   LocalTime now,
-                                   std::optional<std::int32_t> playlist) const {
+                                   LocalTime now, const ViewKey& key) const {
   const std::chrono::minutes gap = settings_.gap;
   ViewPages view;
-  view.json = tagged(jsonText(playersJson(reports, gap, false, now, playlist)));
+  view.json = tagged(jsonText(playersJson(reports, gap, false, now, key)));
   const std::string script = liveScript("", "#card");
   Overlays plain = overlays(cards, now, gap, script);
   view.overlay = std::move(plain.latest);
@@ -144,11 +141,10 @@ std::shared_ptr<const Pages> ServedFigures::render(LocalTime now) {
       std::string(routeInfo(Route::kOverlay).path)};
   pages->page = reportHtml(reports_, now, gap, additions);
   pages->chart = chart_;
-  pages->all = viewPages(reports_, cards_, now, std::nullopt);
-  for (const auto& [id, cards] : playlistCards_) {
-    pages->playlists.emplace(id, viewPages(reports_, cards, now, id));
+  for (const auto& [key, cards] : cards_) {
+    pages->views.emplace(key, viewPages(reports_, cards, now, key));
   }
-  pages->unplayed = viewPages(unplayed_, unplayedCards_, now, std::nullopt);
+  pages->unplayed = viewPages(unplayed_, unplayedCards_, now, ViewKey::all());
   current_ = currentAt(now);
   return pages;
 }
@@ -159,11 +155,8 @@ bool ServedFigures::stale(LocalTime now) const {
 
 std::vector<bool> ServedFigures::currentAt(LocalTime now) const {
   std::vector<bool> current;
-  for (const CardSource& card : cards_) {
-    current.push_back(sessionCurrent(card, now, settings_.gap));
-  }
   // A playlist's session can end before the whole history's does.
-  for (const auto& [id, cards] : playlistCards_) {
+  for (const auto& [key, cards] : cards_) {
     for (const CardSource& card : cards) {
       current.push_back(sessionCurrent(card, now, settings_.gap));
     }

@@ -44,7 +44,7 @@ class ServedFigures final : public LiveFigures {
   std::vector<bool> currentAt(LocalTime now) const;
   ViewPages viewPages(const std::vector<PlayerReport>& reports,
                       const std::vector<CardSource>& cards, LocalTime now,
-                      std::optional<std::int32_t> playlist) const;
+                      const ViewKey& key) const;
 
   std::vector<std::string> files_;
   std::vector<std::filesystem::path> folders_;
@@ -59,10 +59,9 @@ class ServedFigures final : public LiveFigures {
   std::set<std::string> named_;                 // failing and said so
   // What the reports give whatever the time, made once per read.
   std::shared_ptr<const Tagged> chart_;
-  std::vector<CardSource> cards_;
-  // Each playlist's cards, every player with one (an empty source for a
-  // player with no match there).
-  std::map<std::int32_t, std::vector<CardSource>> playlistCards_;
+  // Each view's cards, every player with one (an empty source for a player
+  // with no match in it), for every view some player has.
+  std::map<ViewKey, std::vector<CardSource>> cards_;
   // A playlist nobody played: each player as an empty history.
   std::vector<PlayerReport> unplayed_;
   std::vector<CardSource> unplayedCards_;

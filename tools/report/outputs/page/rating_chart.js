@@ -302,11 +302,12 @@
   const keyOf = (figure) => figure.dataset.chart +
       (figure.dataset.view ? "/" + figure.dataset.view : "");
 
-  // A playlist's view of a player's points: its line alone, against its
-  // own match numbers and sessions; null when it has no line.
+  // A playlist's view of a player's points: the line that names the view,
+  // alone, against its own match numbers and sessions; null when it has no
+  // line.
   function viewOf(chart, view) {
-    const p = chart.playlists.find((q) => String(q.id) === view);
-    if (!p || !p.own) return null;
+    const p = chart.playlists.find((q) => q.view === view);
+    if (!p) return null;
     let matches = 0;
     for (const step of p.own) matches += step;
     return {matches, sessions: p.ownSessions,
