@@ -1,10 +1,11 @@
-// Wilson's interval in closed form; Student's and chi-square's quantiles from
-// Boost.Math's distributions, not tables, so any level and df work;
-// Kolmogorov's tail by its series, which Boost.Math does not have.
+// Wilson's interval in closed form; the normal's, Student's and chi-square's
+// quantiles from Boost.Math's distributions, not tables, so any level and df
+// work; Kolmogorov's tail by its series, which Boost.Math does not have.
 #include "figures/statistics.h"
 
 #include <algorithm>
 #include <boost/math/distributions/chi_squared.hpp>
+#include <boost/math/distributions/normal.hpp>
 #include <boost/math/distributions/students_t.hpp>
 #include <cmath>
 #include <limits>
@@ -50,6 +51,13 @@ Interval tInterval(double mean, double sd, std::uint64_t n) {
   const double t = boost::math::quantile(distribution, 0.975);
   const double half = t * sd / std::sqrt(static_cast<double>(n));
   return {mean - half, mean + half};
+}
+
+Interval normalInterval(double value, double standardError, double level) {
+  const boost::math::normal distribution;
+  const double z =
+      boost::math::quantile(boost::math::complement(distribution, level / 2));
+  return {value - z * standardError, value + z * standardError};
 }
 
 ChiSquare chiSquare(std::span<const WinCount> groups) {

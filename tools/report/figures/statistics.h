@@ -1,7 +1,8 @@
-// The statistics the win-rate tables and the trends rest on, apart from what
-// they mean: Wilson's interval of a win rate, Student's t interval of a mean,
-// Pearson's chi-square test of win rates across groups and the critical
-// values a test is weighed against, and Kolmogorov's distribution.
+// The statistics the win-rate tables, the trends and recent form rest on,
+// apart from what they mean: Wilson's interval of a win rate, Student's t
+// interval of a mean, the normal interval of a difference, Pearson's
+// chi-square test of win rates across groups and the critical values a test
+// is weighed against, and Kolmogorov's distribution.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +31,10 @@ Interval wilson(std::uint64_t wins, std::uint64_t n);
 // n - 1 degrees of freedom. Not clamped, so a count's may reach below 0.
 // With fewer than two values the spread is unknown: -inf to +inf.
 Interval tInterval(double mean, double sd, std::uint64_t n);
+
+// value ± z·standardError, z the normal quantile that leaves `level`
+// outside on the two sides together: a difference's range at that level.
+Interval normalInterval(double value, double standardError, double level);
 
 struct ChiSquare {
   double chi2 = 0;

@@ -115,6 +115,7 @@ void SummaryBuilder::addToTrend(const Match& match, Playlist& playlist,
       break;
   }
   playlist.trend.add(match.time, startsSession, trendValues(match));
+  playlist.ratings.add(match.rating);
 }
 
 std::vector<PlaylistTrends> SummaryBuilder::trendsOf(
@@ -127,6 +128,19 @@ std::vector<PlaylistTrends> SummaryBuilder::trendsOf(
         {each.id, each.name, each.figures.matches, std::move(*stats)});
   }
   return trends;
+}
+
+std::vector<PlaylistRecent> SummaryBuilder::recentOf(
+    const std::vector<PlaylistSummary>& playlists) const {
+  std::vector<PlaylistRecent> recent;
+  for (const PlaylistSummary& each : playlists) {
+    const Playlist& playlist = playlists_.at(each.id);
+    recent.push_back(
+        {each.id, each.name,
+         computeRecent(playlist.trend, kTrendStats,
+                       each.ranked ? &playlist.ratings : nullptr)});
+  }
+  return recent;
 }
 
 void SummaryBuilder::add(const Match& match) {
@@ -183,6 +197,7 @@ Summary SummaryBuilder::finish(std::uint64_t skippedRows) {
                    });
   if (options_.trends != Trends::kLeftOut) {
     summary.trends = trendsOf(summary.playlists);
+    summary.recent = recentOf(summary.playlists);
   }
   return summary;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "figures/insights.h"
+#include "figures/recent.h"
 #include "figures/streak.h"
 #include "figures/trends.h"
 #include "read/log_time.h"
@@ -128,6 +129,13 @@ struct PlaylistTrends {
   std::vector<StatTrend> stats;
 };
 
+// A playlist's recent form: each period of kRecentPeriods, in that order.
+struct PlaylistRecent {
+  std::int32_t playlistId;
+  std::string name;
+  std::vector<RecentPeriod> periods;
+};
+
 struct Summary {
   // Of the matches with a time of their own.
   std::optional<LocalTime> firstTime;
@@ -152,6 +160,9 @@ struct Summary {
   // Each playlist with kTrendMinMatches kept matches or more, in the
   // playlists' order.
   std::vector<PlaylistTrends> trends;
+  // Every playlist's recent form, from the same matches and sessions as its
+  // trends, in the playlists' order.
+  std::vector<PlaylistRecent> recent;
 
   // The playlist of that id; every id a session or point names is here.
   const PlaylistSummary& playlist(std::int32_t id) const;
@@ -166,8 +177,9 @@ inline constexpr std::size_t kLatestSessions = 10;
 // thousand and more, which a view of it need not hold.
 enum class Sessions { kAll, kLatest };
 
-// Each playlist's trends, and the sessions a change is weighed against
-// (a session's matches move together): those of the playlist's own matches.
+// Each playlist's trends and recent form, and the sessions a change is
+// weighed against (a session's matches move together): those of the
+// playlist's own matches.
 enum class Trends {
   // Sessions formed for each playlist's trends alone: the whole history's,
   // when no view of each playlist is built beside it.
@@ -218,8 +230,9 @@ class SummaryBuilder {
     std::int32_t lastRating = kNoRating;
     std::optional<std::size_t> inSession;  // its change in the session
     // Its matches' stats, and with Trends::kEachPlaylist the sessions of
-    // its matches alone.
+    // its matches alone; the ratings read along them, for recent form.
     TrendInput trend;
+    RatingTrail ratings;
     SessionCut ownSessions;
   };
   Playlist& playlistOf(std::int32_t id);
@@ -229,6 +242,8 @@ class SummaryBuilder {
   void addToTrend(const Match& match, Playlist& playlist,
                   bool startsSession) const;
   std::vector<PlaylistTrends> trendsOf(
+      const std::vector<PlaylistSummary>& playlists) const;
+  std::vector<PlaylistRecent> recentOf(
       const std::vector<PlaylistSummary>& playlists) const;
 
   std::chrono::minutes gap_;

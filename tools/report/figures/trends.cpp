@@ -36,20 +36,28 @@ double squaredDeviations(std::span<const std::int32_t> x, double mean) {
   return squares;
 }
 
-TrendLevel levelOf(std::span<const std::int32_t> values, TrendKind kind) {
-  const std::size_t m = values.size();
-  const std::int64_t sum = sumOf(values);
-  const double mean = static_cast<double>(sum) / static_cast<double>(m);
-  Interval interval;
-  if (kind == TrendKind::kBinary) {
-    interval = wilson(static_cast<std::uint64_t>(sum), m);
-  } else {
-    const double squares = squaredDeviations(values, mean);
-    const double sd =
-        m > 1 ? std::sqrt(squares / static_cast<double>(m - 1)) : 0.0;
-    interval = tInterval(mean, sd, m);
-  }
-  return {m, mean, interval.low, interval.high};
+// The standard deviation of the values, divisor n.
+double deviation(std::span<const std::int32_t> x, double mean) {
+  return std::sqrt(squaredDeviations(x, mean) / static_cast<double>(x.size()));
+}
+
+// The spread of the sessions' sums about what the mean would make them, per
+// match.
+double sessionDeviation(std::span<const std::uint32_t> starts,
+                        std::span<const std::int32_t> x, double mean) {
+  double squares = 0;
+  std::size_t begin = 0;
+  const auto addSession = [&](std::size_t end) {
+    if (end <= begin) return;
+    const auto session = x.subspan(begin, end - begin);
+    const double off = static_cast<double>(sumOf(session)) -
+                       static_cast<double>(session.size()) * mean;
+    squares += off * off;
+    begin = end;
+  };
+  for (const std::size_t start : starts) addSession(std::min(start, x.size()));
+  addSession(x.size());
+  return std::sqrt(squares / static_cast<double>(x.size()));
 }
 
 // A stat's values, with their sum and the least and greatest of them.
@@ -72,7 +80,7 @@ struct Series {
   }
 
   TrendLevel level(std::size_t begin, std::size_t size) const {
-    return levelOf(x.subspan(begin, size), kind);
+    return trendLevel(x.subspan(begin, size), kind);
   }
 };
 
@@ -96,31 +104,6 @@ std::vector<TrendBlock> blocksOf(const TrendInput& input,
     begin += size;
   }
   return blocks;
-}
-
-// The standard deviation of the values, divisor n.
-double deviation(std::span<const std::int32_t> x, double mean) {
-  return std::sqrt(squaredDeviations(x, mean) / static_cast<double>(x.size()));
-}
-
-// The spread of the sessions' sums about what the mean would make them, per
-// match: where a session's matches move together (a good or bad evening),
-// it exceeds the spread of single matches, and a change must exceed it too.
-double sessionDeviation(std::span<const std::uint32_t> starts,
-                        std::span<const std::int32_t> x, double mean) {
-  double squares = 0;
-  std::size_t begin = 0;
-  const auto addSession = [&](std::size_t end) {
-    if (end <= begin) return;
-    const auto session = x.subspan(begin, end - begin);
-    const double off = static_cast<double>(sumOf(session)) -
-                       static_cast<double>(session.size()) * mean;
-    squares += off * off;
-    begin = end;
-  };
-  for (const std::size_t start : starts) addSession(std::min(start, x.size()));
-  addSession(x.size());
-  return std::sqrt(squares / static_cast<double>(x.size()));
 }
 
 // k* (the smallest k with the largest Dₖ) and D_k*.
@@ -173,8 +156,7 @@ std::optional<TrendTest> testOf(const TrendInput& input, const Series& series) {
   const std::span<const std::int32_t> x = series.x;
   const double n = static_cast<double>(x.size());
   const double mean = static_cast<double>(series.sum) / n;
-  const double spread = std::max(
-      deviation(x, mean), sessionDeviation(input.sessionStarts(), x, mean));
+  const double spread = trendSpread(input.sessionStarts(), x, mean);
   const Deviation largest = largestDeviation(series);
   TrendTest test;
   test.statistic = largest.d / (n * spread * std::sqrt(n));
@@ -192,6 +174,28 @@ void checkShape(const TrendInput& input, std::span<const TrendStat> stats) {
 }
 
 }  // namespace
+
+TrendLevel trendLevel(std::span<const std::int32_t> values, TrendKind kind) {
+  const std::size_t m = values.size();
+  const std::int64_t sum = sumOf(values);
+  const double mean = static_cast<double>(sum) / static_cast<double>(m);
+  Interval interval;
+  if (kind == TrendKind::kBinary) {
+    interval = wilson(static_cast<std::uint64_t>(sum), m);
+  } else {
+    const double squares = squaredDeviations(values, mean);
+    const double sd =
+        m > 1 ? std::sqrt(squares / static_cast<double>(m - 1)) : 0.0;
+    interval = tInterval(mean, sd, m);
+  }
+  return {m, mean, interval.low, interval.high};
+}
+
+double trendSpread(std::span<const std::uint32_t> sessionStarts,
+                   std::span<const std::int32_t> values, double mean) {
+  return std::max(deviation(values, mean),
+                  sessionDeviation(sessionStarts, values, mean));
+}
 
 const TrendStat* findTrendStat(std::string_view key) {
   const auto found = std::ranges::find(kTrendStats, key, &TrendStat::key);

@@ -182,6 +182,18 @@ struct TrendLevel {
   double high = 0;
 };
 
+// The mean of `values` (at least one) with its 95% interval: Wilson's for a
+// rate, Student's t for a count.
+TrendLevel trendLevel(std::span<const std::int32_t> values, TrendKind kind);
+
+// What a change in a stat is weighed against: the standard deviation of
+// single matches about `mean` (divisor n), or where a session's matches move
+// together (a good or bad evening) the larger spread of the sessions' sums
+// about what the mean would make them, per match. `sessionStarts` holds
+// where each session of `values` starts, ascending; `values` is not empty.
+double trendSpread(std::span<const std::uint32_t> sessionStarts,
+                   std::span<const std::int32_t> values, double mean);
+
 // A stretch of consecutive matches, with the times of its first and last
 // match that has one (none when none of its matches has a time).
 struct TrendBlock : TrendLevel {

@@ -34,11 +34,13 @@ std::vector<View> ViewsBuilder::finish(Summary& all,
         {ViewKey::playlist(playlist.id), builder->second.finish(skippedRows)});
   }
   builders_.clear();
-  // The whole history's trends are its views' (a builder leaves them out
-  // when views are built), in its playlists' order.
+  // The whole history's trends and recent form are its views' (a builder
+  // leaves them out when views are built), in its playlists' order.
   for (const View& view : views) {
     all.trends.insert(all.trends.end(), view.summary.trends.begin(),
                       view.summary.trends.end());
+    all.recent.insert(all.recent.end(), view.summary.recent.begin(),
+                      view.summary.recent.end());
   }
   return views;
 }

@@ -30,7 +30,8 @@ class ViewsBuilder {
   void addEarlier(const Match& match);
   // One view per playlist of `all` (the whole history's summary, built with
   // Trends::kLeftOut), in its order; a playlist with no kept match has
-  // none. Each view's trends, over its own sessions, are added to `all`'s.
+  // none. Each view's trends and recent form, over its own sessions, are
+  // added to `all`'s.
   std::vector<View> finish(Summary& all, std::uint64_t skippedRows);
 
  private:

@@ -64,6 +64,7 @@ Json summaryJson(const Summary& summary, bool withSessions) {
     }
     j["sessions"] = std::move(sessions);
   }
+  j["recent"] = summary.recent;
   return j;
 }
 
@@ -101,6 +102,55 @@ Json statTrendJson(const StatTrend& trend) {
   return {{"stat", trend.key},
           {"blocks", std::move(blocks)},
           {"test", trend.test ? testJson(*trend.test) : Json(nullptr)}};
+}
+
+std::string_view verdictKey(RecentVerdict verdict) {
+  switch (verdict) {
+    case RecentVerdict::kUp:
+      return "up";
+    case RecentVerdict::kDown:
+      return "down";
+    case RecentVerdict::kCantTell:
+      break;
+  }
+  return "cant_tell";
+}
+
+// A side's level; its matches are the period's.
+Json recentLevelJson(const TrendLevel& level) {
+  return {{"mean", level.mean}, {"low", level.low}, {"high", level.high}};
+}
+
+Json recentStatJson(const RecentStat& stat) {
+  const auto end = [&stat](double Interval::*side) {
+    return stat.range ? Json((*stat.range).*side) : Json(nullptr);
+  };
+  return {{"stat", stat.key},
+          {"period", recentLevelJson(stat.period)},
+          {"before", recentLevelJson(stat.before)},
+          {"difference",
+           {{"value", stat.difference},
+            {"low", end(&Interval::low)},
+            {"high", end(&Interval::high)}}},
+          {"verdict", verdictKey(stat.verdict)}};
+}
+
+Json recentPeriodJson(const RecentPeriod& period) {
+  Json stats = nullptr;
+  if (period.stats) {
+    stats = Json::array();
+    for (const RecentStat& stat : *period.stats) {
+      stats.push_back(recentStatJson(stat));
+    }
+  }
+  return {{"period", period.rule.key},
+          {"matches", period.matches},
+          {"before_matches", period.beforeMatches},
+          {"first", dateJson(period.first)},
+          {"last", dateJson(period.last)},
+          {"stats", std::move(stats)},
+          {"rating_change",
+           period.ratingChange ? Json(*period.ratingChange) : Json(nullptr)}};
 }
 
 Json nowJson(const Summary& summary, const std::optional<NowNote>& note) {
@@ -187,6 +237,16 @@ void to_json(Json& j, const PlaylistTrends& t) {
        {"name", t.name},
        {"matches", t.matches},
        {"stats", std::move(stats)}};
+}
+
+void to_json(Json& j, const PlaylistRecent& r) {
+  Json periods = Json::array();
+  for (const RecentPeriod& period : r.periods) {
+    periods.push_back(recentPeriodJson(period));
+  }
+  j = {{"playlist_id", r.playlistId},
+       {"name", r.name},
+       {"periods", std::move(periods)}};
 }
 
 nlohmann::ordered_json playersJson(const std::vector<PlayerReport>& players,

@@ -22,6 +22,9 @@ void to_json(nlohmann::ordered_json& j, const InsightGroup& g);
 void to_json(nlohmann::ordered_json& j, const InsightTable& t);
 // {playlist_id, name, matches, stats: [{stat, blocks, test}]}.
 void to_json(nlohmann::ordered_json& j, const PlaylistTrends& t);
+// {playlist_id, name, periods: [{period, matches, before_matches, first,
+// last, stats, rating_change}]}: stats null for a period too small to weigh.
+void to_json(nlohmann::ordered_json& j, const PlaylistRecent& r);
 
 // {"gap_minutes", "players": [each player's steam_id, files and figures]};
 // each player's "sessions" only when `withSessions`, and "now" always: what

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "outputs/format.h"
+#include "outputs/recent_words.h"
 #include "outputs/trend_words.h"
 #include "read/log_time.h"
 #include "text/utf8.h"
@@ -256,6 +257,59 @@ std::string trendsText(const Summary& summary, bool withCourse) {
   return out + "\n" + wrapped(whatATrendMeans(), 78);
 }
 
+// A weighed period's line and its table: each stat before and in the
+// period, the difference and the verdict.
+std::string recentTable(const RecentPeriod& period) {
+  std::string out = recentPeriodTitle(period.rule) + ": " +
+                    plural(period.matches, "match", "matches");
+  if (period.first && period.last) {
+    out += " from " + formatDate(*period.first) + " to " +
+           formatDate(*period.last);
+  }
+  out += ", against " + std::to_string(period.beforeMatches) + " before";
+  if (period.ratingChange) {
+    out += "; rating " + signedChange(*period.ratingChange);
+  }
+  Rows rows = {{"Stat", "Before", recentPeriodTitle(period.rule), "Difference",
+                "Verdict"}};
+  for (const RecentStat& stat : *period.stats) {
+    rows.push_back({trendTitle(stat.key), trendLevelText(stat.key, stat.before),
+                    trendLevelText(stat.key, stat.period),
+                    recentDifferenceText(stat),
+                    std::string(recentVerdictText(stat.verdict))});
+  }
+  using A = Align;
+  return out + "\n" +
+         indented(
+             table(rows, {A::kLeft, A::kRight, A::kRight, A::kLeft, A::kLeft}));
+}
+
+// Per playlist the sentences of each period, with `withTables` each weighed
+// period's table too, and, when any period was weighed, what a verdict
+// means.
+std::string recentText(const Summary& summary, bool withTables) {
+  std::string out =
+      "\nRecent form: your last 7 days, 30 days and 100 matches against "
+      "every match before them, per playlist\n";
+  bool weighed = false;
+  for (const PlaylistRecent& recent : summary.recent) {
+    out += "\n" + recent.name + "\n";
+    for (const RecentPeriod& period : recent.periods) {
+      for (const std::string& sentence : recentSentences(period)) {
+        out += indented(wrapped(sentence, 76));
+      }
+    }
+    for (const RecentPeriod& period : recent.periods) {
+      weighed = weighed || period.stats.has_value();
+      if (withTables && period.stats) {
+        out += "\n" + indented(recentTable(period));
+      }
+    }
+  }
+  if (!weighed) return out;
+  return out + "\n" + wrapped(whatRecentFormMeans(), 78);
+}
+
 }  // namespace
 
 std::string summaryText(const Summary& summary, bool withCourse) {
@@ -264,7 +318,8 @@ std::string summaryText(const Summary& summary, bool withCourse) {
          playlistTable(summary) + "\n" + statNames() +
          ": per match. Rating: first → last read, change.\nStreak: the "
          "current run of wins (W) or losses (L).\n" +
-         insightsText(summary.insights) + trendsText(summary, withCourse);
+         recentText(summary, withCourse) + insightsText(summary.insights) +
+         trendsText(summary, withCourse);
 }
 
 std::string sessionsText(const Summary& summary, std::chrono::minutes gap) {

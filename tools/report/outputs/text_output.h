@@ -8,9 +8,10 @@
 
 namespace vantrelo::report {
 
-// The latest session, a table of the playlists and all of them, the
-// win-rate tables and each playlist's trends; `withCourse` (a report of
-// chosen playlists) adds each one's blocks as a table.
+// The latest session, a table of the playlists and all of them, each
+// playlist's recent form, the win-rate tables and each playlist's trends;
+// `withCourse` (a report of chosen playlists) adds each recent period's
+// table and each playlist's blocks as a table.
 std::string summaryText(const Summary& summary, bool withCourse = false);
 
 // Every session, oldest first.

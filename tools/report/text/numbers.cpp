@@ -27,6 +27,12 @@ std::string withPoint(std::uint64_t scaled, int decimals) {
   return digits;
 }
 
+// The size's text with the value's sign, none when it reads as zero.
+std::string signedText(double value, const std::string& size) {
+  if (size.find_first_not_of("0.") == std::string::npos) return size;
+  return (value > 0 ? "+" : "-") + size;
+}
+
 }  // namespace
 
 std::string fixed(double value, int decimals) {
@@ -64,6 +70,14 @@ std::string perMatch(std::int64_t total, std::uint64_t matches) {
 
 std::string signedChange(std::int64_t change) {
   return change > 0 ? "+" + std::to_string(change) : std::to_string(change);
+}
+
+std::string signedFixed(double value, int decimals) {
+  return signedText(value, fixed(std::fabs(value), decimals));
+}
+
+std::string signedPoints(double difference, int decimals) {
+  return signedText(difference, percent(std::fabs(difference), decimals));
 }
 
 }  // namespace vantrelo::report

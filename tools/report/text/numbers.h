@@ -23,5 +23,11 @@ std::string percent(double fraction, int decimals = 0);
 std::string winPercent(std::uint64_t wins, std::uint64_t matches);  // "62.5%"
 std::string perMatch(std::int64_t total, std::uint64_t matches);    // "1.25"
 std::string signedChange(std::int64_t change);  // "+5", "0", "-3"
+// A difference with `decimals` decimals, signed unless it rounds to nothing:
+// "+0.66", "-0.31", "0.00".
+std::string signedFixed(double value, int decimals);
+// A difference of two fractions in percentage points, rounded as percent()
+// rounds and signed the same way: "+12", "-3", "0".
+std::string signedPoints(double difference, int decimals = 0);
 
 }  // namespace vantrelo::report

@@ -1,0 +1,107 @@
+// Recent form's wording.
+#include "outputs/recent_words.h"
+
+#include "outputs/format.h"
+#include "outputs/trend_words.h"
+#include "text/numbers.h"
+
+namespace vantrelo::report {
+
+namespace {
+
+// "7 days", "100 matches".
+std::string lengthOf(const RecentPeriodRule& rule) {
+  if (rule.days > 0) {
+    return plural(static_cast<std::uint64_t>(rule.days), "day", "days");
+  }
+  return plural(rule.matches, "match", "matches");
+}
+
+// A difference or an end of its range in the stat's own terms.
+std::string signedValue(std::string_view key, double value) {
+  return trendIsRate(key) ? signedPoints(value) : signedFixed(value, 2);
+}
+
+}  // namespace
+
+std::string recentPeriodPhrase(const RecentPeriodRule& rule) {
+  return "your last " + lengthOf(rule);
+}
+
+std::string recentPeriodTitle(const RecentPeriodRule& rule) {
+  return "Last " + lengthOf(rule);
+}
+
+std::string recentTooFewText(const RecentPeriod& period) {
+  const std::string phrase = recentPeriodPhrase(period.rule);
+  if (period.matches < kRecentMinMatches) {
+    return plural(period.matches, "match", "matches") + " in " + phrase +
+           "; too few to tell.";
+  }
+  return plural(period.beforeMatches, "match", "matches") + " before " +
+         phrase + "; too few to tell.";
+}
+
+std::string recentNothingText(const RecentPeriodRule& rule) {
+  return "Nothing you can tell from chance in " + recentPeriodPhrase(rule) +
+         ".";
+}
+
+std::string recentSentence(const RecentStat& stat,
+                           const RecentPeriodRule& rule) {
+  const char* moved =
+      stat.verdict == RecentVerdict::kUp ? ", up from " : ", down from ";
+  return trendTitle(stat.key) + ": " + trendLevelText(stat.key, stat.period) +
+         " in " + recentPeriodPhrase(rule) + moved +
+         trendLevelText(stat.key, stat.before) + " before.";
+}
+
+std::vector<std::string> recentSentences(const RecentPeriod& period) {
+  if (!period.stats) return {recentTooFewText(period)};
+  std::vector<std::string> sentences;
+  for (const RecentStat& stat : *period.stats) {
+    if (stat.verdict != RecentVerdict::kCantTell) {
+      sentences.push_back(recentSentence(stat, period.rule));
+    }
+  }
+  if (sentences.empty()) sentences.push_back(recentNothingText(period.rule));
+  return sentences;
+}
+
+std::string_view recentVerdictText(RecentVerdict verdict) {
+  switch (verdict) {
+    case RecentVerdict::kUp:
+      return "up";
+    case RecentVerdict::kDown:
+      return "down";
+    case RecentVerdict::kCantTell:
+      break;
+  }
+  return "can't tell";
+}
+
+std::string recentDifferenceText(const RecentStat& stat) {
+  const std::string value = signedValue(stat.key, stat.difference);
+  const std::string unit = trendIsRate(stat.key) ? " points" : "";
+  if (!stat.range) return value + unit + " (no spread to weigh)";
+  return value + unit + " (" + signedValue(stat.key, stat.range->low) + " to " +
+         signedValue(stat.key, stat.range->high) + ")";
+}
+
+std::string recentRatingText(const RecentPeriod& period) {
+  if (!period.ratingChange) return {};
+  return "Rating " + signedChange(*period.ratingChange) + " over " +
+         recentPeriodPhrase(period.rule) + ".";
+}
+
+std::string whatRecentFormMeans() {
+  return "Each period is set against every earlier match of its playlist "
+         "(the day periods count back from its latest match and leave out "
+         "matches without a time). A stat is up or down only when the whole "
+         "range of its difference lies above zero or below it, with a good "
+         "or bad evening counted as one; each period of each playlist is "
+         "tested on its own, at " +
+         familyLevelText() + " for all its stats together.";
+}
+
+}  // namespace vantrelo::report
