@@ -18,6 +18,7 @@
 #include "outputs/page_files.h"
 #include "outputs/palette.h"
 #include "outputs/rating_chart_html.h"
+#include "outputs/recent_html.h"
 #include "outputs/trends_html.h"
 
 namespace vantrelo::report {
@@ -159,17 +160,20 @@ std::string insightsSection(const Summary& summary, bool viewed) {
 }
 
 // A view's parts drawn apart from its figures: the rating chart, appended
-// straight to the page (a long career's points are most of it), and the
-// trends (all playlists' list, or the one playlist's charts), and whether
-// its playlists table ends with an "All playlists" row.
+// straight to the page (a long career's points are most of it), its recent
+// form and its trends (all playlists' lists, or the one playlist's tables
+// and charts), and whether its playlists table ends with an "All
+// playlists" row.
 struct ViewParts {
   std::function<void(std::string&)> appendChart;
+  std::string recent;
   std::string trends;
   bool allRow = true;
 };
 
-// One view's figures: the headline, the Now line, the chart, the playlists,
-// the streaks, the insights, the trends and the recent sessions.
+// One view's figures: the headline, the Now line, the chart, recent form
+// (what a returning player looks for first), the playlists, the streaks,
+// the insights, the trends and the recent sessions.
 void appendViewBody(std::string& out, const Summary& summary,
                     const ViewParts& parts, LocalTime now,
                     std::chrono::minutes gap, bool viewed) {
@@ -184,6 +188,7 @@ void appendViewBody(std::string& out, const Summary& summary,
            escapeMarkup(nowText(summary, *note)) + "</p>\n";
   }
   parts.appendChart(out);
+  out += parts.recent;
   out += "<h3>Playlists</h3>\n" + playlistTable(summary, parts.allRow);
   out += streaks(overall);
   out += insightsSection(summary, viewed);
@@ -192,12 +197,22 @@ void appendViewBody(std::string& out, const Summary& summary,
 }
 
 // The whole history's chart, with every point the page draws.
-ViewParts allPlaylistsParts(const PlayerReport& player, std::string trends,
-                            const TextSpill& spill) {
+ViewParts allPlaylistsParts(const PlayerReport& player, std::string recent,
+                            std::string trends, const TextSpill& spill) {
   return {[&player, &spill](std::string& out) {
             appendRatingChartFigure(out, player, spill);
           },
-          std::move(trends)};
+          std::move(recent), std::move(trends)};
+}
+
+// A playlist's Recent form section: a summary of one playlist holds that
+// playlist's alone.
+std::string playlistRecent(const Summary& summary, std::string_view id) {
+  std::string out;
+  for (const PlaylistRecent& recent : summary.recent) {
+    out += recentSection(recent, id);
+  }
+  return out;
 }
 
 // A playlist's Trends section, when it has matches enough: a summary of one
@@ -236,15 +251,19 @@ std::string viewTitle(const ViewOf& view) {
 // What each kind of view draws apart from its figures: all playlists' chart
 // with every point the page draws, and the list of every playlist's trends;
 // a playlist's chart drawn from those points, and its own trends.
+// `id`: the view's panel's, which its parts' own ids start with.
 ViewParts viewParts(const PlayerReport& player, const ViewOf& view,
-                    const TextSpill& spill) {
+                    const std::string& id, const TextSpill& spill) {
   if (view.key.isAll()) {
+    const std::string key = chartKey(player);
     return allPlaylistsParts(
-        player, allTrendsSection(*view.summary, chartKey(player)), spill);
+        player, allRecentSection(*view.summary, key, id + "-recent"),
+        allTrendsSection(*view.summary, key), spill);
   }
   return {[figure = viewChartFigure(player, view)](std::string& page) {
             page += figure;
           },
+          playlistRecent(*view.summary, id + "-recent"),
           playlistTrends(*view.summary), false};
 }
 
@@ -302,7 +321,8 @@ void appendViewPanels(std::string& out, const PlayerReport& player,
            attr("data-view", view.key.name()) + (i == 0 ? "" : " hidden") +
            ">\n<h3 class=\"view-title\">" + escapeMarkup(viewTitle(view)) +
            "</h3>\n" + overlayField(player, view.key, overlay);
-    appendViewBody(out, *view.summary, viewParts(player, view, spill), now, gap,
+    appendViewBody(out, *view.summary,
+                   viewParts(player, view, viewId(place, i), spill), now, gap,
                    true);
     out += "</div>\n";
   }
@@ -318,7 +338,8 @@ void appendPlayerSection(std::string& out, const PlayerReport& player,
   if (player.steamId) {
     out += " data-steam-id=\"" + std::to_string(*player.steamId) + "\"";
   }
-  if (viewed) out += attr("data-key", chartKey(player));
+  // Its key names its choices in the address: a view, a period.
+  out += attr("data-key", chartKey(player));
   out += ">\n<h2>" + escapeMarkup(playerName(player)) +
          "</h2>\n<p class=\"files\">";
   for (std::size_t i = 0; i < player.files.size(); ++i) {
@@ -338,9 +359,12 @@ void appendPlayerSection(std::string& out, const PlayerReport& player,
     // One playlist: its card, which a casual match would not disturb.
     if (player.views.size() == 1)
       out += overlayField(player, player.views[0].key, overlay);
-    appendViewBody(out, summary,
-                   allPlaylistsParts(player, onePlaylistTrends(summary), spill),
-                   now, gap, false);
+    appendViewBody(
+        out, summary,
+        allPlaylistsParts(player,
+                          playlistRecent(summary, viewId(place, 0) + "-recent"),
+                          onePlaylistTrends(summary), spill),
+        now, gap, false);
   }
   out += "</section>\n";
 }

@@ -53,4 +53,30 @@ std::string colourProperties(std::span<const palette::Property> colours) {
   return styleElement(rule + "}\n");
 }
 
+namespace {
+
+// A fragment's part as the views' script writes it with encodeURIComponent:
+// a name of any bytes reaches the address as the same text.
+std::string fragmentPart(std::string_view text) {
+  constexpr std::string_view kKept = "-_.!~*'()";
+  constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+        (c >= '0' && c <= '9') || kKept.find(c) != std::string_view::npos) {
+      out += c;
+    } else {
+      out += {'%', kHex[byte >> 4], kHex[byte & 0xF]};
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string viewHref(std::string_view playerKey, const ViewKey& view) {
+  return "#" + fragmentPart(playerKey) + "/" + view.name();
+}
+
 }  // namespace vantrelo::report

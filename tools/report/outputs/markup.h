@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "figures/view_key.h"
 #include "outputs/palette.h"
 
 namespace vantrelo::report {
@@ -26,5 +27,9 @@ std::string styleElement(std::string_view sheet);
 // A <style> element setting each colour on :root as the custom property its
 // style sheets read, `--name`.
 std::string colourProperties(std::span<const palette::Property> colours);
+
+// The address of a player's view on the page, "#<player's key>/<view>", as
+// the views' script keeps it: a link that opens that view.
+std::string viewHref(std::string_view playerKey, const ViewKey& view);
 
 }  // namespace vantrelo::report

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "figures/view_key.h"
 #include "outputs/markup.h"
 #include "outputs/trend_words.h"
 #include "outputs/trends_chart.h"
@@ -24,24 +23,6 @@ std::string opening() {
 
 std::string paragraph(std::string_view cls, const std::string& markup) {
   return "<p" + attr("class", cls) + ">" + markup + "</p>\n";
-}
-
-// A fragment's part as the views' script writes it with encodeURIComponent:
-// a name of any bytes reaches the address as the same text.
-std::string fragmentPart(std::string_view text) {
-  constexpr std::string_view kKept = "-_.!~*'()";
-  constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-        (c >= '0' && c <= '9') || kKept.find(c) != std::string_view::npos) {
-      out += c;
-    } else {
-      out += {'%', kHex[byte >> 4], kHex[byte & 0xF]};
-    }
-  }
-  return out;
 }
 
 // A chart's blocks in words, for a keyboard or a touch screen, which
@@ -106,8 +87,7 @@ std::string allTrendsSection(const Summary& summary, std::string_view key) {
   for (const PlaylistTrends& trends : summary.trends) {
     const std::string link =
         "<a" +
-        attr("href", "#" + fragmentPart(key) + "/" +
-                         ViewKey::playlist(trends.playlistId).name()) +
+        attr("href", viewHref(key, ViewKey::playlist(trends.playlistId))) +
         ">" + escapeMarkup(trends.name) + "</a>: ";
     for (const StatTrend& trend : trends.stats) {
       if (!trend.changed()) continue;

@@ -1,7 +1,8 @@
 // The switch between a player's views (all playlists, then one per
-// playlist): one shown at a time, kept in the page's fragment as
-// "#<player's key>/<view>", one such part per player joined by "&", so a
-// reload or a bookmark opens the same views. Each part is written with
+// playlist), one shown at a time, and between the periods of their recent
+// form: kept in the page's fragment as "#<player's key>/<view>", with
+// "/<period>" once a period is picked, one such part per player joined by
+// "&", so a reload or a bookmark opens the same views. Each part is written with
 // encodeURIComponent, which leaves no "&" of its own. The fragment is
 // anyone's text: it is only compared with the views the page holds, never
 // put into markup or a selector. The served page's live script hands its
@@ -11,12 +12,25 @@
   "use strict";
   // The view shown per player's key; a player not in it shows all.
   const chosen = new Map();
+  // The period of recent form shown per player's key; a player not in it
+  // shows the one the page marks.
+  const periods = new Map();
 
   // A fragment naming no view shows every player's all playlists; one that
   // names some (a link to one view among them) changes those alone.
+  // A part names a player of the page by their key, then a view and, once
+  // picked, a period; one without a period (a link to a view) keeps the
+  // period chosen. Keys are the page's own, so no view or period need be
+  // told from a key that holds "/".
   function fromFragment() {
     const raw = location.hash.slice(1);
-    if (raw === "") chosen.clear();
+    if (raw === "") {
+      chosen.clear();
+      periods.clear();
+    }
+    const keys = Array.from(
+      document.querySelectorAll("section.player[data-key]"),
+      (section) => section.dataset.key);
     for (const part of raw.split("&")) {
       let text;
       try {
@@ -24,16 +38,26 @@
       } catch {
         continue;
       }
-      const at = text.lastIndexOf("/");
-      if (at > 0) chosen.set(text.slice(0, at), text.slice(at + 1));
+      const key = keys.filter((k) => text.startsWith(k + "/"))
+        .reduce((a, b) => (b.length > a.length ? b : a), "");
+      if (key === "") continue;
+      const [view, period] = text.slice(key.length + 1).split("/");
+      chosen.set(key, view);
+      if (period !== undefined) periods.set(key, period);
     }
   }
 
   function fragment() {
-    return "#" + Array.from(chosen, ([key, view]) =>
-      encodeURIComponent(key) + "/" + encodeURIComponent(view)).join("&");
+    const keys = new Set([...chosen.keys(), ...periods.keys()]);
+    return "#" + Array.from(keys, (key) =>
+      encodeURIComponent(key) + "/" + encodeURIComponent(
+        chosen.get(key) ?? "all") +
+      (periods.has(key) ? "/" + encodeURIComponent(periods.get(key)) : ""))
+      .join("&");
   }
 
+  // The tabs of a view switch and of a period switch.
+  const SWITCH_TABS = ".views > [role=tab], .periods > [role=tab]";
   const tabsOf = (section) =>
     Array.from(section.querySelectorAll(":scope > .views > [role=tab]"));
 
@@ -53,6 +77,25 @@
     }
   }
 
+  // Shows the period named in every view of the section, or the one each
+  // switch marks when it has no such period.
+  function showPeriod(section, wanted) {
+    for (const list of section.querySelectorAll(".periods")) {
+      const tabs = Array.from(list.querySelectorAll(":scope > [role=tab]"));
+      const period = tabs.some((t) => t.dataset.period === wanted) ?
+        wanted : list.dataset.shown;
+      for (const tab of tabs) {
+        const on = tab.dataset.period === period;
+        tab.setAttribute("aria-selected", on ? "true" : "false");
+        tab.tabIndex = on ? 0 : -1;
+      }
+      for (const panel of list.parentElement.querySelectorAll(
+        ":scope > .period")) {
+        panel.hidden = panel.dataset.period !== period;
+      }
+    }
+  }
+
   function drawShown(section) {
     if (window.vantreloCharts) window.vantreloCharts.drawAll(section);
   }
@@ -68,12 +111,19 @@
     addresses(root);
     for (const section of root.querySelectorAll("section.player[data-key]")) {
       show(section, chosen.get(section.dataset.key));
+      showPeriod(section, periods.get(section.dataset.key));
     }
   }
 
   function choose(tab) {
     const section = tab.closest("section.player[data-key]");
     if (!section) return;
+    if (tab.dataset.period !== undefined) {
+      periods.set(section.dataset.key, tab.dataset.period);
+      history.replaceState(null, "", fragment());
+      showPeriod(section, tab.dataset.period);
+      return;
+    }
     chosen.set(section.dataset.key, tab.dataset.view);
     history.replaceState(null, "", fragment());
     show(section, tab.dataset.view);
@@ -109,16 +159,17 @@
   }
 
   document.addEventListener("click", (event) => {
-    const tab = event.target.closest(".views > [role=tab]");
+    const tab = event.target.closest(SWITCH_TABS);
     if (tab) choose(tab);
     const button = event.target.closest(".overlay-address button.copy");
     if (button) copy(button);
   });
   document.addEventListener("keydown", (event) => {
-    const tab = event.target.closest?.(".views > [role=tab]");
+    const tab = event.target.closest?.(SWITCH_TABS);
     const move = moves[event.key];
     if (!tab || !move) return;
-    const tabs = tabsOf(tab.closest("section.player"));
+    const tabs = Array.from(tab.parentElement.querySelectorAll(
+      ":scope > [role=tab]"));
     const next = tabs[move(tabs.indexOf(tab), tabs.length)];
     event.preventDefault();
     choose(next);
