@@ -1,10 +1,12 @@
 // The figures --serve keeps between reads, from logs written on the spot:
-// the charts' tag the page carries and /chart.json answers with, a log
+// the charts' points /chart.json alone carries, and the tag it answers
+// with, a log
 // that cannot be read, named once each time it stops reading, and the
 // overlay of one playlist during a session of several.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -39,17 +41,11 @@ class Figures : public testing::Test {
  protected:
   Figures() { writeLog(kFirstRow + kSecondRow); }
 
-  // The tag /chart.json answers with, after the page's own is checked to
-  // be the same.
+  // The tag /chart.json answers with.
   std::string servedTag(LocalTime at) {
-    const auto pages = figures.render(at);
-    const auto reply = pages->answer(Route::kChartJson, {});
+    const auto reply = figures.render(at)->answer(Route::kChartJson, {});
     EXPECT_TRUE(reply.has_value());
-    if (!reply) return "";
-    EXPECT_EQ(reply->body, pages->chart->text);
-    EXPECT_EQ(servetest::chartTagOf(pages->page), reply->etag)
-        << pages->page.size();
-    return reply->etag;
+    return reply ? reply->etag : "";
   }
 
   testsupport::TempWorkdir dir;
@@ -59,7 +55,27 @@ class Figures : public testing::Test {
   LocalTime now = vantrelo::report::localNow();
 };
 
-TEST_F(Figures, ThePageCarriesTheTagTheChartIsServedWithUntilItChanges) {
+// The page's script asks /chart.json for the points as soon as it loads:
+// the page carries none (a long career's would be held twice), and keeps
+// the chart's figure with its line for a browser without scripting.
+TEST_F(Figures, TheChartsPointsAreServedApartFromThePage) {
+  ASSERT_TRUE(figures.read({}));
+  const auto pages = figures.render(now);
+  const auto chart = pages->answer(Route::kChartJson, {});
+  ASSERT_TRUE(chart.has_value());
+  EXPECT_NE(chart->body.find("\"rating\":[1012,1003]"), std::string::npos)
+      << chart->body;
+  const std::string& page = pages->page;
+  EXPECT_EQ(page.find("class=\"chart-data\""), std::string::npos) << page;
+  EXPECT_EQ(page.find("1012,1003"), std::string::npos) << page;
+  EXPECT_NE(page.find("data-chart=\"/chart.json\""), std::string::npos);
+  EXPECT_NE(page.find("<noscript><p class=\"files\">The rating chart needs "
+                      "scripting"),
+            std::string::npos)
+      << page;
+}
+
+TEST_F(Figures, TheChartIsServedUnderOneTagUntilItsPointsChange) {
   ASSERT_TRUE(figures.read({}));
   const std::string first = servedTag(now);
   EXPECT_FALSE(first.empty());

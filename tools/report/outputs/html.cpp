@@ -191,11 +191,12 @@ void appendViewBody(std::string& out, const Summary& summary,
   out += sessionsTable(summary);
 }
 
-// The whole history's chart, with every point the page draws.
+// The whole history's chart, with every point the page draws when it
+// carries them.
 ViewParts allPlaylistsParts(const PlayerReport& player, std::string trends,
-                            const TextSpill& spill) {
-  return {[&player, &spill](std::string& out) {
-            appendRatingChartFigure(out, player, spill);
+                            bool points, const TextSpill& spill) {
+  return {[&player, points, &spill](std::string& out) {
+            appendRatingChartFigure(out, player, points, spill);
           },
           std::move(trends)};
 }
@@ -287,7 +288,7 @@ std::string overlayField(const PlayerReport& player,
 // Every view of a player with more than one playlist, one panel each.
 void appendViewPanels(std::string& out, const PlayerReport& player,
                       std::size_t place, LocalTime now,
-                      std::chrono::minutes gap, const std::string& overlay,
+                      std::chrono::minutes gap, const PageAdditions& additions,
                       const TextSpill& spill) {
   out += viewSwitch(player, place);
   for (std::size_t i = 0; i <= player.views.size(); ++i) {
@@ -295,8 +296,9 @@ void appendViewPanels(std::string& out, const PlayerReport& player,
     const Summary& summary = summaryOf(player, i);
     const std::string view = viewName(player, i);
     const ViewParts parts =
-        all ? allPlaylistsParts(
-                  player, allTrendsSection(summary, chartKey(player)), spill)
+        all ? allPlaylistsParts(player,
+                                allTrendsSection(summary, chartKey(player)),
+                                additions.chartPoints, spill)
             : ViewParts{[figure = viewChartFigure(player, player.views[i - 1])](
                             std::string& page) { page += figure; },
                         playlistTrends(summary), false};
@@ -309,7 +311,7 @@ void appendViewPanels(std::string& out, const PlayerReport& player,
            overlayField(player,
                         all ? std::nullopt
                             : std::optional(player.views[i - 1].playlistId),
-                        overlay);
+                        additions.overlay);
     appendViewBody(out, summary, parts, now, gap, true);
     out += "</div>\n";
   }
@@ -317,7 +319,8 @@ void appendViewPanels(std::string& out, const PlayerReport& player,
 
 void appendPlayerSection(std::string& out, const PlayerReport& player,
                          std::size_t place, LocalTime now,
-                         std::chrono::minutes gap, const std::string& overlay,
+                         std::chrono::minutes gap,
+                         const PageAdditions& additions,
                          const TextSpill& spill) {
   const Summary& summary = player.summary;
   const bool viewed = player.views.size() > 1;
@@ -339,13 +342,15 @@ void appendPlayerSection(std::string& out, const PlayerReport& player,
     return;
   }
   if (viewed) {
-    appendViewPanels(out, player, place, now, gap, overlay, spill);
+    appendViewPanels(out, player, place, now, gap, additions, spill);
   } else {
     // One playlist: its card, which a casual match would not disturb.
     if (player.views.size() == 1)
-      out += overlayField(player, player.views[0].playlistId, overlay);
+      out +=
+          overlayField(player, player.views[0].playlistId, additions.overlay);
     appendViewBody(out, summary,
-                   allPlaylistsParts(player, onePlaylistTrends(summary), spill),
+                   allPlaylistsParts(player, onePlaylistTrends(summary),
+                                     additions.chartPoints, spill),
                    now, gap, false);
   }
   out += "</section>\n";
@@ -367,8 +372,7 @@ std::string reportHtml(const std::vector<PlayerReport>& players, LocalTime now,
     page += "<p class=\"record\" data-field=\"record\">No matches yet.</p>\n";
   }
   for (std::size_t i = 0; i < players.size(); ++i) {
-    appendPlayerSection(page, players[i], i, now, gap, additions.overlay,
-                        spill);
+    appendPlayerSection(page, players[i], i, now, gap, additions, spill);
   }
   page += "</main>\n" + viewsScript() + ratingChartScripts() + additions.body +
           "</body>\n</html>\n";

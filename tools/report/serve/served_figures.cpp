@@ -137,11 +137,14 @@ ViewPages ServedFigures::viewPages(const std::vector<PlayerReport>& reports,
 std::shared_ptr<const Pages> ServedFigures::render(LocalTime now) {
   const std::chrono::minutes gap = settings_.gap;
   auto pages = std::make_shared<Pages>();
+  // The charts' points only in /chart.json, where the page's script finds
+  // them.
   const PageAdditions additions{
-      kNoIcon,
-      liveScript(routeInfo(Route::kReportJson).path, "main",
-                 {std::string(routeInfo(Route::kChartJson).path), chart_->tag}),
-      std::string(routeInfo(Route::kOverlay).path)};
+      .head = kNoIcon,
+      .body = liveScript(routeInfo(Route::kReportJson).path, "main",
+                         routeInfo(Route::kChartJson).path),
+      .overlay = std::string(routeInfo(Route::kOverlay).path),
+      .chartPoints = false};
   pages->page = reportHtml(reports_, now, gap, additions);
   pages->chart = chart_;
   pages->all = viewPages(reports_, cards_, now, std::nullopt);
