@@ -156,6 +156,38 @@ TEST_F(Figures, ALogThatStopsReadingIsNamedOnceEachTime) {
   EXPECT_TRUE(err.str().ends_with("(its last figures stay)\n")) << err.str();
 }
 
+// A player whose log cannot be read keeps their chart's points, in their
+// place after another's that follows its log, read after read.
+TEST_F(Figures, AnUnreadableLogKeepsItsPlayersChart) {
+  const std::filesystem::path second =
+      servetest::kLogFolder / "Vantrelo-Matches-76561198000000002.csv";
+  testsupport::writeFileBytes(second,
+                              reporttest::kHeader + kFirstRow + kSecondRow);
+  ASSERT_TRUE(figures.read({}));
+  const auto before =
+      nlohmann::json::parse(figures.render(now)->chart->text)["players"];
+  ASSERT_EQ(before.size(), 2u);
+  ASSERT_EQ(before[1]["chart"]["playlists"].size(), 1u);
+  testsupport::writeFileBytes(second, "Name,Score\r\n" + kFirstRow);
+  std::string first = kFirstRow + kSecondRow;
+  for (int read = 0; read < 2; ++read) {
+    SCOPED_TRACE(read);
+    first += kRewrittenRow;
+    writeLog(first);
+    figures.read({});
+    const auto pages = figures.render(now);
+    const auto after = nlohmann::json::parse(pages->chart->text)["players"];
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[1], before[1]);
+    EXPECT_EQ(after[0]["chart"]["matches"], 3 + read);
+    // Both still have a chart on the page, drawn from those points.
+    EXPECT_EQ(reporttest::count(pages->page,
+                                "The rating chart needs "
+                                "scripting"),
+              2u);
+  }
+}
+
 // An evening where the first player takes turns between doubles (11) and
 // standard (13), and the second plays a doubles match early and a standard
 // one last.
