@@ -9,7 +9,8 @@ line through the section's own refresh, the page must ask no more often
 than its script is told and, for points, with the new points' tag, and the
 browser's console must hold no error. Each player
 keeps their own chart when another appears ahead of them, and a player
-whose rated rows are gone has none. The note on the next match comes when a
+whose rated rows are gone has none, even while the page still holds their
+older points (the page carries none; they come from /chart.json). The note on the next match comes when a
 current session reaches a state the player's history marks and goes when it
 leaves it, on the page and, asked for, on the overlay; a history without an
 effect never gets one. A live update leaves the keyboard focus and a table
@@ -487,6 +488,41 @@ class Keyed(Browsing):
                       lambda: self.figure(HIGH_ID) == none)
         self.assert_becomes(lambda: self.figure(quoted), drawn)
         self.assert_becomes(lambda: self.x_range(quoted), zoomed[quoted])
+        self.assert_not_reloaded()
+        self.assert_console_clean()
+
+
+class PointsBehind(Browsing):
+    """The page's figures say whether a player has a chart; the points come
+    apart, from /chart.json, and may come later than the figures."""
+
+    @classmethod
+    def setUpClass(cls):
+        start(cls, {STEAM_ID: row(30, True, 1000) + row(20, False, 992)})
+
+    def test_a_figure_without_a_chart_draws_none_from_older_points(self):
+        self.open_marked("")
+        self.wait_for("the chart drawn", lambda: self.browser.execute_script(
+            "return vantreloCharts.charts.has(arguments[0])", STEAM_ID))
+        # From here on no question for points is answered: once one is held,
+        # none is under way (the page asks again only after an answer).
+        self.browser.execute_script("""
+            const ask = window.fetch;
+            window.heldCharts = 0;
+            window.fetch = (url, options) => {
+              if (!String(url).includes("/chart.json")) return ask(url, options);
+              window.heldCharts++;
+              return new Promise(() => {});
+            };""")
+        self.wait_for("a question for points held", lambda:
+                      self.browser.execute_script("return window.heldCharts") > 0)
+        self.rewrite(STEAM_ID, row(5, True, 0, CASUAL))
+        self.wait_for("the figure's note that there is no chart", lambda:
+                      self.text("figure.chart > p.files") ==
+                      "No ranked match with a rating to chart.")
+        self.assertEqual(self.browser.execute_script(
+            "return [document.querySelectorAll('figure.chart .uplot').length,"
+            " vantreloCharts.charts.size]"), [0, 0])
         self.assert_not_reloaded()
         self.assert_console_clean()
 

@@ -1,10 +1,12 @@
 // The figures --serve keeps between reads, from logs written on the spot:
-// the charts' tag the page carries and /chart.json answers with, a log
+// the charts' points /chart.json alone carries, and the tag it answers
+// with, a log
 // that cannot be read, named once each time it stops reading, and the
 // overlay of one playlist during a session of several.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -40,17 +42,11 @@ class Figures : public testing::Test {
  protected:
   Figures() { writeLog(kFirstRow + kSecondRow); }
 
-  // The tag /chart.json answers with, after the page's own is checked to
-  // be the same.
+  // The tag /chart.json answers with.
   std::string servedTag(LocalTime at) {
-    const auto pages = figures.render(at);
-    const auto reply = pages->answer(Route::kChartJson, {});
+    const auto reply = figures.render(at)->answer(Route::kChartJson, {});
     EXPECT_TRUE(reply.has_value());
-    if (!reply) return "";
-    EXPECT_EQ(reply->body, pages->chart->text);
-    EXPECT_EQ(servetest::chartTagOf(pages->page), reply->etag)
-        << pages->page.size();
-    return reply->etag;
+    return reply ? reply->etag : "";
   }
 
   testsupport::TempWorkdir dir;
@@ -60,7 +56,27 @@ class Figures : public testing::Test {
   LocalTime now = vantrelo::report::localNow();
 };
 
-TEST_F(Figures, ThePageCarriesTheTagTheChartIsServedWithUntilItChanges) {
+// The page's script asks /chart.json for the points as soon as it loads:
+// the page carries none (a long career's would be held twice), and keeps
+// the chart's figure with its line for a browser without scripting.
+TEST_F(Figures, TheChartsPointsAreServedApartFromThePage) {
+  ASSERT_TRUE(figures.read({}));
+  const auto pages = figures.render(now);
+  const auto chart = pages->answer(Route::kChartJson, {});
+  ASSERT_TRUE(chart.has_value());
+  EXPECT_NE(chart->body.find("\"rating\":[1012,1003]"), std::string::npos)
+      << chart->body;
+  const std::string& page = pages->page;
+  EXPECT_EQ(page.find("class=\"chart-data\""), std::string::npos) << page;
+  EXPECT_EQ(page.find("1012,1003"), std::string::npos) << page;
+  EXPECT_NE(page.find("data-chart=\"/chart.json\""), std::string::npos);
+  EXPECT_NE(page.find("<noscript><p class=\"files\">The rating chart needs "
+                      "scripting"),
+            std::string::npos)
+      << page;
+}
+
+TEST_F(Figures, TheChartIsServedUnderOneTagUntilItsPointsChange) {
   ASSERT_TRUE(figures.read({}));
   const std::string first = servedTag(now);
   EXPECT_FALSE(first.empty());
@@ -141,6 +157,38 @@ TEST_F(Figures, ALogThatStopsReadingIsNamedOnceEachTime) {
               std::string::npos);
   }
   EXPECT_TRUE(err.str().ends_with("(its last figures stay)\n")) << err.str();
+}
+
+// A player whose log cannot be read keeps their chart's points, in their
+// place after another's that follows its log, read after read.
+TEST_F(Figures, AnUnreadableLogKeepsItsPlayersChart) {
+  const std::filesystem::path second =
+      servetest::kLogFolder / "Vantrelo-Matches-76561198000000002.csv";
+  testsupport::writeFileBytes(second,
+                              reporttest::kHeader + kFirstRow + kSecondRow);
+  ASSERT_TRUE(figures.read({}));
+  const auto before =
+      nlohmann::json::parse(figures.render(now)->chart->text)["players"];
+  ASSERT_EQ(before.size(), 2u);
+  ASSERT_EQ(before[1]["chart"]["playlists"].size(), 1u);
+  testsupport::writeFileBytes(second, "Name,Score\r\n" + kFirstRow);
+  std::string first = kFirstRow + kSecondRow;
+  for (int read = 0; read < 2; ++read) {
+    SCOPED_TRACE(read);
+    first += kRewrittenRow;
+    writeLog(first);
+    figures.read({});
+    const auto pages = figures.render(now);
+    const auto after = nlohmann::json::parse(pages->chart->text)["players"];
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[1], before[1]);
+    EXPECT_EQ(after[0]["chart"]["matches"], 3 + read);
+    // Both still have a chart on the page, drawn from those points.
+    EXPECT_EQ(reporttest::count(pages->page,
+                                "The rating chart needs "
+                                "scripting"),
+              2u);
+  }
 }
 
 // An evening where the first player takes turns between doubles (11) and

@@ -302,9 +302,8 @@ TEST_F(ServeProgram, KeepsTheLastFiguresWhileALogCannotBeRead) {
 }
 
 // The served page's charts ask /chart.json with the tag of the points they
-// hold: the page carries the tag the route answers with, that tag is
-// answered 304 with no points, and a rating rewritten in place (the log's
-// length the same) brings the new points under a new tag.
+// hold: that tag is answered 304 with no points, and a rating rewritten in
+// place (the log's length the same) brings the new points under a new tag.
 TEST_F(ServeProgram, TheChartsAreSentAgainOnlyWhenTheirPointsChange) {
   fs::create_directories("bakkesmod/data");
   const std::string first = rowAgo(30, true, 1000);
@@ -321,7 +320,6 @@ TEST_F(ServeProgram, TheChartsAreSentAgainOnlyWhenTheirPointsChange) {
   ASSERT_EQ(chart.result_int(), 200u);
   const std::string tag = etagOf(chart);
   EXPECT_FALSE(tag.empty());
-  EXPECT_EQ(servetest::chartTagOf(get(port, "/")), tag);
   const auto held = chartAnswer(port, tag);
   EXPECT_EQ(held.result_int(), 304u);
   EXPECT_EQ(held.body(), "");
@@ -335,7 +333,6 @@ TEST_F(ServeProgram, TheChartsAreSentAgainOnlyWhenTheirPointsChange) {
   })) << "the rewritten rating is still answered 304";
   EXPECT_NE(changed->body(), chart.body());
   EXPECT_NE(etagOf(*changed), tag);
-  EXPECT_EQ(servetest::chartTagOf(get(port, "/")), etagOf(*changed));
   serving.signal(SIGTERM);
   EXPECT_EQ(serving.exitCode(), 0);
 }

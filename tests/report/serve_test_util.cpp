@@ -136,19 +136,6 @@ void writeLog(const std::string& rows) {
   testsupport::writeFileBytes(kLogFile, reporttest::kHeader + rows);
 }
 
-std::string chartTagOf(const std::string& page) {
-  const std::string name = "data-chart-tag=\"";
-  const std::size_t start = page.find(name);
-  if (start == std::string::npos) return "";
-  const std::size_t from = start + name.size();
-  std::string tag = page.substr(from, page.find('"', from) - from);
-  for (std::size_t at = tag.find("&quot;"); at != std::string::npos;
-       at = tag.find("&quot;")) {
-    tag.replace(at, 6, "\"");
-  }
-  return tag;
-}
-
 bool waitUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (!done()) {

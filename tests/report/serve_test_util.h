@@ -96,10 +96,6 @@ inline constexpr const char* kRankedWin =
 // kLogFile written whole, its folder made first: the header, then `rows`.
 void writeLog(const std::string& rows);
 
-// The tag of the charts' points a served page holds (its data-chart-tag,
-// unescaped); empty when it has none.
-std::string chartTagOf(const std::string& page);
-
 // Polls `done` every 20 ms until it holds or `limit` has passed.
 bool waitUntil(const std::function<bool()>& done,
                std::chrono::seconds limit = kPatience);

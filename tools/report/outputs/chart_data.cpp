@@ -230,20 +230,28 @@ std::string chartKey(const PlayerReport& player) {
 }
 
 std::string chartsJson(const std::vector<PlayerReport>& players) {
-  std::string out;
+  return chartsJson(players.size(),
+                    [&players](std::size_t i, std::string& out) {
+                      appendChartEntry(out, players[i]);
+                    });
+}
+
+void appendChartEntry(std::string& out, const PlayerReport& player) {
   JsonWriter json(out, JsonText::kFile);
   json.open('{');
-  json.key("players");
-  json.open('[');
-  for (const PlayerReport& player : players) {
-    json.open('{');
-    json.key("chart");
-    writeChart(json, player.summary, player.views);
-    json.field("key", chartKey(player));
-    json.close('}');
-  }
-  json.close(']');
+  json.key("chart");
+  writeChart(json, player.summary, player.views);
+  json.field("key", chartKey(player));
   json.close('}');
+}
+
+std::string chartsJson(std::size_t count, const ChartEntry& entry) {
+  std::string out = "{\"players\":[";
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) out += ',';
+    entry(i, out);
+  }
+  out += "]}";
   return out;
 }
 

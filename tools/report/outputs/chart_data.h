@@ -4,6 +4,7 @@
 // stays small enough for the page and for the served page's /chart.json.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -53,7 +54,15 @@ std::string chartKey(const PlayerReport& player);
 
 // Every player's chart, in the page's order, under the key the page's
 // figure has as data-chart: {"players": [{"chart": {...}, "key": ...}]};
-// what the served page reads to extend its charts.
+// what the served page reads to draw and extend its charts.
 std::string chartsJson(const std::vector<PlayerReport>& players);
+
+// One player's entry of chartsJson: {"chart": {...}, "key": ...}.
+void appendChartEntry(std::string& out, const PlayerReport& player);
+// chartsJson's text of `count` players, the i-th one's entry appended to it
+// by `entry(i, text)`: --serve copies the entry of a player whose points it
+// no longer holds from the text it served before.
+using ChartEntry = std::function<void(std::size_t, std::string&)>;
+std::string chartsJson(std::size_t count, const ChartEntry& entry);
 
 }  // namespace vantrelo::report

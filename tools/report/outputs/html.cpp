@@ -196,11 +196,13 @@ void appendViewBody(std::string& out, const Summary& summary,
   out += sessionsTable(summary);
 }
 
-// The whole history's chart, with every point the page draws.
+// The whole history's chart, with every point the page draws when it
+// carries them.
 ViewParts allPlaylistsParts(const PlayerReport& player, std::string recent,
-                            std::string trends, const TextSpill& spill) {
-  return {[&player, &spill](std::string& out) {
-            appendRatingChartFigure(out, player, spill);
+                            std::string trends, bool points,
+                            const TextSpill& spill) {
+  return {[&player, points, &spill](std::string& out) {
+            appendRatingChartFigure(out, player, points, spill);
           },
           std::move(recent), std::move(trends)};
 }
@@ -253,12 +255,13 @@ std::string viewTitle(const ViewOf& view) {
 // a playlist's chart drawn from those points, and its own trends.
 // `id`: the view's panel's, which its parts' own ids start with.
 ViewParts viewParts(const PlayerReport& player, const ViewOf& view,
-                    const std::string& id, const TextSpill& spill) {
+                    const std::string& id, bool points,
+                    const TextSpill& spill) {
   if (view.key.isAll()) {
     const std::string key = chartKey(player);
     return allPlaylistsParts(
         player, allRecentSection(*view.summary, key, id + "-recent"),
-        allTrendsSection(*view.summary, key), spill);
+        allTrendsSection(*view.summary, key), points, spill);
   }
   return {[figure = viewChartFigure(player, view)](std::string& page) {
             page += figure;
@@ -311,7 +314,7 @@ std::string overlayField(const PlayerReport& player, const ViewKey& key,
 void appendViewPanels(std::string& out, const PlayerReport& player,
                       const std::vector<ViewOf>& views, std::size_t place,
                       LocalTime now, std::chrono::minutes gap,
-                      const std::string& overlay, const TextSpill& spill) {
+                      const PageAdditions& additions, const TextSpill& spill) {
   out += viewSwitch(views, place);
   for (std::size_t i = 0; i < views.size(); ++i) {
     const ViewOf& view = views[i];
@@ -320,17 +323,19 @@ void appendViewPanels(std::string& out, const PlayerReport& player,
            attr("aria-labelledby", viewId(place, i) + "-tab") +
            attr("data-view", view.key.name()) + (i == 0 ? "" : " hidden") +
            ">\n<h3 class=\"view-title\">" + escapeMarkup(viewTitle(view)) +
-           "</h3>\n" + overlayField(player, view.key, overlay);
-    appendViewBody(out, *view.summary,
-                   viewParts(player, view, viewId(place, i), spill), now, gap,
-                   true);
+           "</h3>\n" + overlayField(player, view.key, additions.overlay);
+    appendViewBody(
+        out, *view.summary,
+        viewParts(player, view, viewId(place, i), additions.chartPoints, spill),
+        now, gap, true);
     out += "</div>\n";
   }
 }
 
 void appendPlayerSection(std::string& out, const PlayerReport& player,
                          std::size_t place, LocalTime now,
-                         std::chrono::minutes gap, const std::string& overlay,
+                         std::chrono::minutes gap,
+                         const PageAdditions& additions,
                          const TextSpill& spill) {
   const Summary& summary = player.summary;
   const bool viewed = player.views.size() > 1;
@@ -353,17 +358,17 @@ void appendPlayerSection(std::string& out, const PlayerReport& player,
     return;
   }
   if (viewed) {
-    appendViewPanels(out, player, viewsOf(player), place, now, gap, overlay,
+    appendViewPanels(out, player, viewsOf(player), place, now, gap, additions,
                      spill);
   } else {
     // One playlist: its card, which a casual match would not disturb.
     if (player.views.size() == 1)
-      out += overlayField(player, player.views[0].key, overlay);
+      out += overlayField(player, player.views[0].key, additions.overlay);
     appendViewBody(
         out, summary,
-        allPlaylistsParts(player,
-                          playlistRecent(summary, viewId(place, 0) + "-recent"),
-                          onePlaylistTrends(summary), spill),
+        allPlaylistsParts(
+            player, playlistRecent(summary, viewId(place, 0) + "-recent"),
+            onePlaylistTrends(summary), additions.chartPoints, spill),
         now, gap, false);
   }
   out += "</section>\n";
@@ -385,8 +390,7 @@ std::string reportHtml(const std::vector<PlayerReport>& players, LocalTime now,
     page += "<p class=\"record\" data-field=\"record\">No matches yet.</p>\n";
   }
   for (std::size_t i = 0; i < players.size(); ++i) {
-    appendPlayerSection(page, players[i], i, now, gap, additions.overlay,
-                        spill);
+    appendPlayerSection(page, players[i], i, now, gap, additions, spill);
   }
   page += "</main>\n" + viewsScript() + ratingChartScripts() + additions.body +
           "</body>\n</html>\n";

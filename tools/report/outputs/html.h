@@ -23,6 +23,10 @@ struct PageAdditions {
   // The overlay's route: each playlist's view shows the address of that
   // playlist's overlay, ready to copy. Empty: no overlay (a written page).
   std::string overlay;
+  // Whether the rating charts' points are in the page. The served page's
+  // script asks /chart.json for them anyway, to extend the charts: carrying
+  // them as well would keep a long career's points twice in the server.
+  bool chartPoints = true;
 };
 
 // The whole page: its style, the views' and the rating chart's scripts and

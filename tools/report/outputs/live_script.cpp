@@ -9,13 +9,13 @@
 namespace vantrelo::report {
 
 std::string liveScript(std::string_view probe, std::string_view selector,
-                       const LiveCharts& charts) {
+                       std::string_view charts) {
   std::string element =
       "<script" + attr("data-probe", probe) + attr("data-selector", selector) +
       attr("data-every", std::to_string(kFiguresAskedEvery.count()));
-  if (!charts.route.empty()) {
+  if (!charts.empty()) {
     element +=
-        attr("data-chart", charts.route) + attr("data-chart-tag", charts.tag) +
+        attr("data-chart", charts) +
         attr("data-chart-every", std::to_string(kChartsAskedEvery.count()));
   }
   return element + ">" + std::string(liveScriptFile()) + "</script>\n";

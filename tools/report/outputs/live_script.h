@@ -18,20 +18,15 @@ inline constexpr const char* kNoIcon = "<link rel=\"icon\" href=\"data:,\">\n";
 inline constexpr std::chrono::milliseconds kFiguresAskedEvery{2000};
 inline constexpr std::chrono::milliseconds kChartsAskedEvery{1000};
 
-// Where the served page's charts get new points: the route, and the tag
-// (an ETag) of the points the page itself holds.
-struct LiveCharts {
-  std::string route;  // empty: a page with no chart, or the card
-  std::string tag;
-};
-
 // A <script> that every kFiguresAskedEvery fetches `probe` (empty: the
 // page's own address) and, when its text changed, the page again, and puts
 // the new page's element matching `selector` in place of the one shown,
-// keeping the charts drawn. With charts.route, it asks every
-// kChartsAskedEvery whether the charts' points changed and extends the
-// charts with them. The periods reach the script as data attributes.
+// keeping the charts drawn. With `charts` (a route; empty: a page with no
+// chart, or the card), it asks there for the charts' points at once, as
+// the page carries none, and then every kChartsAskedEvery whether they
+// changed, extending the charts with them. The periods reach the script as
+// data attributes.
 std::string liveScript(std::string_view probe, std::string_view selector,
-                       const LiveCharts& charts = {});
+                       std::string_view charts = {});
 
 }  // namespace vantrelo::report

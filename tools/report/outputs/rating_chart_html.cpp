@@ -29,7 +29,7 @@ constexpr std::string_view kNeedsScripting =
 }  // namespace
 
 void appendRatingChartFigure(std::string& page, const PlayerReport& player,
-                             const TextSpill& spill) {
+                             bool points, const TextSpill& spill) {
   page += "<h3>Rating by match</h3>\n<figure class=\"chart\"" +
           attr("data-chart", chartKey(player)) + ">\n";
   if (chartLines(player.summary).empty() || player.summary.ratings.empty()) {
@@ -37,9 +37,12 @@ void appendRatingChartFigure(std::string& page, const PlayerReport& player,
   } else {
     page += kNeedsScripting;
   }
-  page += "<script type=\"application/json\" class=\"chart-data\">";
-  appendChart(page, player, JsonText::kInScript, spill);
-  page += "</script>\n<p class=\"readout\"></p>\n</figure>\n";
+  if (points) {
+    page += "<script type=\"application/json\" class=\"chart-data\">";
+    appendChart(page, player, JsonText::kInScript, spill);
+    page += "</script>\n";
+  }
+  page += "<p class=\"readout\"></p>\n</figure>\n";
 }
 
 std::string viewChartFigure(const PlayerReport& player, const ViewOf& view) {

@@ -10,13 +10,15 @@
 
 namespace vantrelo::report {
 
-// The chart's heading and <figure class="chart" data-chart="key">: the
-// points in a JSON <script>, a note for a browser without scripting, and
-// the place of the readout of the match pointed at. The key is the
-// player's (chartKey), which /chart.json has too. Appended to the page, as
-// a long career's points are most of it; `spill` as appendChart takes it.
+// The chart's heading and <figure class="chart" data-chart="key">: with
+// `points`, the points in a JSON <script> (without, the script takes them
+// from /chart.json), a note for a browser without scripting where a chart
+// is drawn, and the place of the readout of the match pointed at. The key
+// is the player's (chartKey), which /chart.json has too. Appended to the
+// page, as a long career's points are most of it; `spill` as appendChart
+// takes it.
 void appendRatingChartFigure(std::string& page, const PlayerReport& player,
-                             const TextSpill& spill = {});
+                             bool points = true, const TextSpill& spill = {});
 
 // A playlist's view's chart: <figure class="chart" data-chart="key"
 // data-view="name">, with no points of its own: the script draws the line

@@ -8,6 +8,10 @@
 #include <system_error>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "figures/program.h"
 #include "read/find_logs.h"
 #include "serve/our_server.h"
@@ -50,6 +54,19 @@ void printServing(std::ostream& out, std::uint16_t port,
   out.flush();
 }
 
+// What one read frees, the next one uses. The reads run on two threads (the
+// first on this one, the rest on the worker), which by default get an arena
+// each, so neither reuses what the other freed; and a buffer as long as a
+// career's column is carved from an arena, where it stays a hole once
+// freed, rather than mapped and given back. Measured on a long log, the
+// process held about 1.8 times what the same figures need without this.
+void shareFreedMemory() {
+#if defined(__GLIBC__)
+  mallopt(M_ARENA_MAX, 1);
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
 // The port taken: by another vantrelo-report, or by anything else.
 ServeResult portTaken(const PortError& error) {
   if (ourServerAnswers(error.port())) {
@@ -75,6 +92,7 @@ int exitStatus(const ServeResult& result) {
 
 ServeResult serveReport(const ServeSettings& settings, std::ostream& out,
                         std::ostream& err, const ServeHooks& hooks) {
+  shareFreedMemory();
   try {
     const std::vector<fs::path> folders =
         searchFolders(settings.files, settings.dataDir, true);

@@ -22,6 +22,13 @@ std::string keyOf(const Player& player) {
   return playerKey(player.steamId, {player.sources.front().name});
 }
 
+// A report's rating points, once in the charts' text, which is then their
+// only copy: each playlist stays, with no point, so the page still knows
+// which have a chart.
+void dropPoints(PlayerReport& report) {
+  for (auto& [id, points] : report.summary.ratings) points = {};
+}
+
 }  // namespace
 
 ServedFigures::ServedFigures(std::vector<std::string> files,
@@ -30,7 +37,9 @@ ServedFigures::ServedFigures(std::vector<std::string> files,
     : files_(std::move(files)),
       folders_(std::move(folders)),
       settings_(std::move(settings)),
-      notices_(notices) {
+      notices_(notices),
+      chart_(std::make_shared<const Tagged>(
+          tagged(chartsJson(std::vector<PlayerReport>{})))) {
   settings_.keepRatings = true;
   settings_.views = true;
   settings_.allSessions = false;
@@ -44,19 +53,20 @@ bool ServedFigures::read(std::stop_token stop) {
   // Where each player's figures come from: this read, or the last that
   // worked (an index into reports_), or nowhere.
   std::vector<std::string> keys;
-  std::vector<PlayerReport*> from;
+  std::vector<Source> from;
   std::map<std::string, std::string> failing;
   bool settled = true;
   for (std::size_t i = 0; i < players.size(); ++i) {
     std::string key = keyOf(players[i]);
-    PlayerReport* source = read[i].report ? &*read[i].report : nullptr;
-    if (!source) {
+    Source source{read[i].report ? &*read[i].report : nullptr, {}};
+    if (!source.report) {
       const std::string& why = read[i].failure;
       failing[key] = why;
       const auto kept = std::find(keys_.begin(), keys_.end(), key);
       const bool haveKept = kept != keys_.end();
       if (haveKept) {
-        source = &reports_[static_cast<std::size_t>(kept - keys_.begin())];
+        source.kept = static_cast<std::size_t>(kept - keys_.begin());
+        source.report = &reports_[*source.kept];
       }
       if (!stillFailing(key, why)) {
         settled = false;
@@ -64,15 +74,19 @@ bool ServedFigures::read(std::stop_token stop) {
         notices_.unreadable(why + (haveKept ? " (its last figures stay)" : ""));
       }
     }
-    if (!source) continue;
+    if (!source.report) continue;
     keys.push_back(std::move(key));
     from.push_back(source);
   }
   std::erase_if(named_,
                 [&](const auto& key) { return !failing.contains(key); });
+  keepChart(from);
   std::vector<PlayerReport> reports;
   reports.reserve(from.size());
-  for (PlayerReport* source : from) reports.push_back(std::move(*source));
+  for (const Source& source : from) {
+    reports.push_back(std::move(*source.report));
+    dropPoints(reports.back());
+  }
   keys_ = std::move(keys);
   reports_ = std::move(reports);
   failing_ = std::move(failing);
@@ -88,9 +102,27 @@ bool ServedFigures::stillFailing(const std::string& key,
   return before != failing_.end() && before->second == why;
 }
 
+// The charts' text of the players `from`: a report just read writes its
+// entry, one kept from before has its entry copied from the text before.
+void ServedFigures::keepChart(const std::vector<Source>& from) {
+  std::vector<ChartSpan> spans;
+  std::string text =
+      chartsJson(from.size(), [&](std::size_t i, std::string& out) {
+        const std::size_t begin = out.size();
+        if (const auto kept = from[i].kept) {
+          out.append(chart_->text, chartSpans_[*kept].begin,
+                     chartSpans_[*kept].size);
+        } else {
+          appendChartEntry(out, *from[i].report);
+        }
+        spans.push_back({begin, out.size() - begin});
+      });
+  chart_ = std::make_shared<const Tagged>(tagged(std::move(text)));
+  chartSpans_ = std::move(spans);
+}
+
 // What the reports give that does not depend on the time it is shown at.
 void ServedFigures::keep() {
-  chart_ = std::make_shared<const Tagged>(tagged(chartsJson(reports_)));
   const std::chrono::minutes gap = settings_.gap;
   cards_.clear();
   unplayed_.clear();
@@ -134,11 +166,14 @@ ViewPages ServedFigures::viewPages(const std::vector<PlayerReport>& reports,
 std::shared_ptr<const Pages> ServedFigures::render(LocalTime now) {
   const std::chrono::minutes gap = settings_.gap;
   auto pages = std::make_shared<Pages>();
+  // The charts' points only in /chart.json, where the page's script finds
+  // them.
   const PageAdditions additions{
-      kNoIcon,
-      liveScript(routeInfo(Route::kReportJson).path, "main",
-                 {std::string(routeInfo(Route::kChartJson).path), chart_->tag}),
-      std::string(routeInfo(Route::kOverlay).path)};
+      .head = kNoIcon,
+      .body = liveScript(routeInfo(Route::kReportJson).path, "main",
+                         routeInfo(Route::kChartJson).path),
+      .overlay = std::string(routeInfo(Route::kOverlay).path),
+      .chartPoints = false};
   pages->page = reportHtml(reports_, now, gap, additions);
   pages->chart = chart_;
   for (const auto& [key, cards] : cards_) {

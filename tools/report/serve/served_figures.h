@@ -39,7 +39,20 @@ class ServedFigures final : public LiveFigures {
   std::shared_ptr<const Pages> render(LocalTime now) override;
 
  private:
+  // A player's figures for the next reports_: a report just read, or one
+  // kept from before, with its index in reports_.
+  struct Source {
+    PlayerReport* report;
+    std::optional<std::size_t> kept;
+  };
+  // Where a player's entry lies in the charts' text.
+  struct ChartSpan {
+    std::size_t begin;
+    std::size_t size;
+  };
+
   bool stillFailing(const std::string& key, const std::string& why) const;
+  void keepChart(const std::vector<Source>& from);
   void keep();
   std::vector<bool> currentAt(LocalTime now) const;
   ViewPages viewPages(const std::vector<PlayerReport>& reports,
@@ -52,15 +65,17 @@ class ServedFigures final : public LiveFigures {
   ReadNotices& notices_;
   // Each player's figures from the last read of their logs that worked, in
   // the players' order, and their keys: the one store every answer is
-  // rendered from, a report moved in from its read and never copied.
+  // rendered from, a report moved in from its read and never copied. Their
+  // rating points are in chart_ alone, each player's in its span there.
   std::vector<std::string> keys_;
   std::vector<PlayerReport> reports_;
   std::map<std::string, std::string> failing_;  // key: why, at the last read
   std::set<std::string> named_;                 // failing and said so
-  // What the reports give whatever the time, made once per read.
   std::shared_ptr<const Tagged> chart_;
-  // Each view's cards, every player with one (an empty source for a player
-  // with no match in it), for every view some player has.
+  std::vector<ChartSpan> chartSpans_;
+  // What the reports give whatever the time, made once per read: each
+  // view's cards, every player with one (an empty source for a player with
+  // no match in it), for every view some player has.
   std::map<ViewKey, std::vector<CardSource>> cards_;
   // A playlist nobody played: each player as an empty history.
   std::vector<PlayerReport> unplayed_;

@@ -2,9 +2,9 @@
 // with no reload, so a stream shows no flicker. Its <script> element says
 // what to watch and how often: data-probe (empty: the page's own address),
 // data-selector (the element swapped whole when the probe's text changes),
-// data-every (milliseconds between looks) and, on the page, data-chart,
-// data-chart-tag and data-chart-every (the charts' points, the tag of those
-// the page came with, and milliseconds between asking for new ones). While
+// data-every (milliseconds between looks) and, on the page, data-chart and
+// data-chart-every (the charts' points, which the page does not carry and
+// are asked for at once, and milliseconds between asking for new ones). While
 // the server does not answer (stopped), a quiet note before the swapped
 // element says since when the figures are old, and the looks come ever
 // less often until it answers again.
@@ -14,7 +14,7 @@
   const self = location.pathname + location.search;
   const probe = config.probe || self;
   let seen = null;
-  let chartTag = config.chartTag || null;
+  let chartTag = null;  // of the points held: none yet
 
   // The longest wait between looks at a server that does not answer: a
   // stopped one is asked about twice a minute, and a restarted one is

@@ -3,9 +3,10 @@
 // match's place in the order played, y the rating after it; one line per
 // ranked playlist, joined across other playlists' matches. A playlist's
 // view (data-view) draws its line alone from the same points. Charts are
-// kept by their figure's data-chart, the player's key: the served page's live
-// script hands new points to window.vantreloCharts.update and a new copy of
-// the page's section to window.vantreloCharts.keep.
+// kept by their figure's data-chart, the player's key: the served page,
+// whose figures hold no points, has its live script hand them (and new
+// ones) to window.vantreloCharts.update, and a new copy of the page's
+// section to window.vantreloCharts.keep.
 (() => {
   "use strict";
   performance.mark("vantrelo-chart-start");
@@ -316,7 +317,10 @@
 
   // A figure's points; null when it has none to draw, as for a player with
   // no ranked rating, who gets no chart. A view's figure has none of its
-  // own: they come from the player's all-playlists points.
+  // own: they come from the player's all-playlists points, and so do the
+  // served page's, whose markup says whether it has a chart (the line for
+  // a browser without scripting is where one would be), so points that
+  // arrive before or after the markup never draw a chart it has not.
   function pointsOf(figure) {
     const source = figure.querySelector("script.chart-data");
     if (source) {
@@ -327,7 +331,9 @@
       return chart.playlists.length > 0 ? chart : null;
     }
     const all = latest.get(figure.dataset.chart);
-    return all && figure.dataset.view ? viewOf(all, figure.dataset.view) : null;
+    if (!all || !figure.querySelector("noscript")) return null;
+    if (figure.dataset.view) return viewOf(all, figure.dataset.view);
+    return all.playlists.length > 0 ? all : null;
   }
 
   // Forgets the charts whose figure left the page, then draws each chart
@@ -368,7 +374,8 @@
     drawAll,
     keep,
     // Each player's points under their key, as /chart.json has them; each
-    // drawn chart of the player, of any view, takes its own share.
+    // drawn chart of the player, of any view, takes its own share, and a
+    // chart shown but not yet drawn (the served page's, at first) is drawn.
     update(players) {
       for (const {key, chart} of players) {
         latest.set(key, chart);
@@ -379,6 +386,7 @@
           if (points && points.playlists.length > 0) shown.update(points);
         }
       }
+      drawAll(document);
     },
   };
 
