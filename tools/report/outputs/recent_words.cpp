@@ -82,7 +82,10 @@ std::string_view recentVerdictText(RecentVerdict verdict) {
 
 std::string recentDifferenceText(const RecentStat& stat) {
   const std::string value = signedValue(stat.key, stat.difference);
-  const std::string unit = trendIsRate(stat.key) ? " points" : "";
+  std::string unit;
+  if (trendIsRate(stat.key)) {
+    unit = value == "+1" || value == "-1" ? " point" : " points";
+  }
   if (!stat.range) return value + unit + " (no spread to weigh)";
   return value + unit + " (" + signedValue(stat.key, stat.range->low) + " to " +
          signedValue(stat.key, stat.range->high) + ")";
