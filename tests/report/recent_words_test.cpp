@@ -118,6 +118,10 @@ TEST(RecentDifference, ShowsItsRangeInTheStatsTerms) {
                statOf("saves", {600, 1.0, 0, 0}, {100, 1.0, 0, 0},
                       RecentVerdict::kCantTell, Interval{-0.004, 0.3}),
                "0.00 (0.00 to +0.30)"},
+           DifferenceCase{
+               statOf("mvp", {600, 0.2, 0, 0}, {100, 0.21, 0, 0},
+                      RecentVerdict::kCantTell, Interval{-0.05, 0.07}),
+               "+1 point (-5 to +7)"},
            DifferenceCase{statOf("demos", {600, 0, 0, 0}, {100, 1, 1, 1},
                                  RecentVerdict::kCantTell, std::nullopt),
                           "+1.00 (no spread to weigh)"},
