@@ -102,6 +102,19 @@ TEST(RecentText, SaysEachPeriodOfEachPlaylistAfterThePlaylistsTable) {
   EXPECT_TRUE(rowsStarting(text, "Stat").empty());
 }
 
+// With the page, each playlist's figures come from its own view: its
+// recent form is the same.
+TEST(RecentText, IsTheSameWhenEachPlaylistsViewIsBuilt) {
+  testsupport::TempWorkdir dir;
+  const auto sectionOf = [](const std::string& text) {
+    const std::size_t start = text.find("\nRecent form: ");
+    return text.substr(start, text.find("\nInsights: ") - start);
+  };
+  const std::string alone = sectionOf(reportOf());
+  EXPECT_NE(alone.find("Saves per match: "), std::string::npos) << alone;
+  EXPECT_EQ(sectionOf(reportOf({"--html", "page.html"})), alone);
+}
+
 TEST(RecentText, ShowsEachWeighedPeriodsTableWithPlaylist) {
   testsupport::TempWorkdir dir;
   const std::string text = reportOf({"--playlist", "11"});
