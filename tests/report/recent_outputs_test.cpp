@@ -147,7 +147,10 @@ TEST(RecentJson, HoldsOnlyTheChosenPlaylistWithPlaylist) {
   EXPECT_EQ(all[0]["playlist_id"], 11);
   EXPECT_EQ(all[1]["playlist_id"], 6);
   // Casual is unranked: no rating change, whatever its ratings.
-  EXPECT_TRUE(all[1]["periods"][2]["rating_change"].is_null());
+  for (const Json& period : all[1]["periods"]) {
+    EXPECT_TRUE(period["rating_change"].is_null()) << period["period"];
+  }
+  EXPECT_EQ(all[0]["periods"][0]["rating_change"], 43);
   const Json chosen = Json::parse(
       reportOf({"--json", "--playlist", "11"}))["players"][0]["recent"];
   ASSERT_EQ(chosen.size(), 1u);
