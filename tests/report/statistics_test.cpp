@@ -1,5 +1,6 @@
-// The trends' two distributions against published values: Student's t
-// interval of a mean, and Kolmogorov's tail, which is summed here by hand.
+// The trends' and recent form's distributions against published values:
+// Student's t interval of a mean, the normal interval of a difference, and
+// Kolmogorov's tail, which is summed here by hand.
 #include "figures/statistics.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,21 @@ TEST(TInterval, ReachesBelowZeroAndIsUnboundedWithoutASpread) {
   const Interval one = tInterval(3, 0, 1);
   EXPECT_TRUE(std::isinf(one.low) && one.low < 0);
   EXPECT_TRUE(std::isinf(one.high) && one.high > 0);
+}
+
+struct NormalCase {
+  double level;  // outside the range, on its two sides together
+  double z;      // the normal quantile at 1 - level/2, from a table
+};
+
+TEST(NormalInterval, SpansTheTablesQuantileOfStandardErrors) {
+  for (const NormalCase& c :
+       {NormalCase{0.05, 1.959964}, NormalCase{0.01, 2.575829},
+        NormalCase{0.01 / 8, 3.227218}}) {
+    const Interval interval = normalInterval(0.4, 0.1, c.level);
+    EXPECT_NEAR(interval.low, 0.4 - c.z * 0.1, 1e-7) << "level " << c.level;
+    EXPECT_NEAR(interval.high, 0.4 + c.z * 0.1, 1e-7) << "level " << c.level;
+  }
 }
 
 struct TailCase {

@@ -138,8 +138,7 @@ std::vector<RecentStat> judged(const std::vector<Compared>& compared) {
     RecentStat stat = each.stat;
     if (each.standardError > 0) {
       stat.range = normalInterval(stat.difference, each.standardError, share);
-      if (stat.range->low > 0) stat.verdict = RecentVerdict::kUp;
-      if (stat.range->high < 0) stat.verdict = RecentVerdict::kDown;
+      stat.verdict = verdictOf(*stat.range);
     }
     stats.push_back(stat);
   }
@@ -174,6 +173,12 @@ RecentPeriod periodOf(const TrendInput& input, const RecentPeriodRule& rule,
 }
 
 }  // namespace
+
+RecentVerdict verdictOf(const Interval& range) {
+  if (range.low > 0) return RecentVerdict::kUp;
+  if (range.high < 0) return RecentVerdict::kDown;
+  return RecentVerdict::kCantTell;
+}
 
 void RatingTrail::add(std::int32_t rating) {
   if (rating != kNoRating) {

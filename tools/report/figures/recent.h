@@ -42,6 +42,10 @@ inline constexpr std::size_t kRecentMinBefore = 30;
 // Never "no change": a range that holds 0 cannot tell.
 enum class RecentVerdict { kUp, kDown, kCantTell };
 
+// Up only when the whole range lies above 0, down when below; a range that
+// reaches 0 cannot tell.
+RecentVerdict verdictOf(const Interval& range);
+
 struct RecentStat {
   std::string_view key;  // of the trends' stat list
   TrendLevel period;

@@ -33,13 +33,13 @@ std::string recentPeriodTitle(const RecentPeriodRule& rule) {
 }
 
 std::string recentTooFewText(const RecentPeriod& period) {
-  const std::string phrase = recentPeriodPhrase(period.rule);
-  if (period.matches < kRecentMinMatches) {
-    return plural(period.matches, "match", "matches") + " in " + phrase +
-           "; too few to tell.";
+  std::string text = plural(period.matches, "match", "matches") + " in " +
+                     recentPeriodPhrase(period.rule);
+  // Enough in the period: it is the matches before it that are too few.
+  if (period.matches >= kRecentMinMatches) {
+    text += ", " + std::to_string(period.beforeMatches) + " before them";
   }
-  return plural(period.beforeMatches, "match", "matches") + " before " +
-         phrase + "; too few to tell.";
+  return text + "; too few to tell.";
 }
 
 std::string recentNothingText(const RecentPeriodRule& rule) {
@@ -82,7 +82,10 @@ std::string_view recentVerdictText(RecentVerdict verdict) {
 
 std::string recentDifferenceText(const RecentStat& stat) {
   const std::string value = signedValue(stat.key, stat.difference);
-  const std::string unit = trendIsRate(stat.key) ? " points" : "";
+  std::string unit;
+  if (trendIsRate(stat.key)) {
+    unit = value == "+1" || value == "-1" ? " point" : " points";
+  }
   if (!stat.range) return value + unit + " (no spread to weigh)";
   return value + unit + " (" + signedValue(stat.key, stat.range->low) + " to " +
          signedValue(stat.key, stat.range->high) + ")";

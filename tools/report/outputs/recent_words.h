@@ -18,9 +18,9 @@ std::string recentPeriodPhrase(const RecentPeriodRule& rule);
 // What a table or a switch calls it: "Last 7 days", "Last 100 matches".
 std::string recentPeriodTitle(const RecentPeriodRule& rule);
 
-// A period too small to weigh: "12 matches in your last 7 days; too few to
-// tell.", or when those before it are too few, "25 matches before your last
-// 7 days; too few to tell.".
+// A period too small to weigh: "8 matches in your last 7 days; too few to
+// tell.", or when those before it are too few, "12 matches in your last 7
+// days, 20 before them; too few to tell.".
 std::string recentTooFewText(const RecentPeriod& period);
 // "Nothing you can tell from chance in your last 100 matches."
 std::string recentNothingText(const RecentPeriodRule& rule);
