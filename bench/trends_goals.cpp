@@ -1,8 +1,10 @@
 // How often the trends' test finds a real change and claims a false one, on
 // generated 1,200-match histories tested as a real view is (all eight stats,
 // each at 1% / 8): a step of +0.5 saves a match at match 600, and no step
-// with and without good and bad evenings. Prints the counts against the
-// goals; scripts/bench-trends.sh runs it.
+// with and without good and bad evenings; and whether the step the figures
+// call detectable is the one the test finds half the time, halfway through
+// 600-match histories. Prints the counts against the goals;
+// scripts/bench-trends.sh runs it.
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -72,6 +74,61 @@ void unchanged(std::mt19937_64& gen) {
       claimed[1], kHistories / 2);
 }
 
+constexpr std::size_t kDetectMatches = 600;
+constexpr int kDetectHistories = 400;
+constexpr int kBisections = 12;
+
+// Over kDetectHistories histories with a step in saves halfway through:
+// the share in which the test finds it, and the mean step the figures
+// call detectable.
+struct Detection {
+  double found = 0;
+  double detectable = 0;
+};
+
+Detection detectionAt(double step, unsigned long seed, double evenings) {
+  // The same seed for every step, so the share moves with the step and
+  // little with the draws.
+  std::mt19937_64 gen(seed);
+  int found = 0;
+  double detectable = 0;
+  for (int h = 0; h < kDetectHistories; ++h) {
+    const auto trends = trendsOf(gen, {.matches = kDetectMatches,
+                                       .stepAfter = kDetectMatches / 2,
+                                       .step = step,
+                                       .eveningSpread = evenings});
+    const auto& test = trends[bench::kSavesColumn].test;
+    if (!test) continue;
+    found += test->changed ? 1 : 0;
+    detectable += test->detectable;
+  }
+  return {static_cast<double>(found) / kDetectHistories,
+          detectable / kDetectHistories};
+}
+
+// The step found half the time, by bisection on the share found, beside
+// the mean detectable step of the histories at that step.
+void halfTheTime(unsigned long seed, double evenings) {
+  double low = 0;
+  double high = 2;
+  for (int i = 0; i < kBisections; ++i) {
+    const double mid = (low + high) / 2;
+    (detectionAt(mid, seed, evenings).found < 0.5 ? low : high) = mid;
+  }
+  const double step = (low + high) / 2;
+  const Detection at = detectionAt(step, seed, evenings);
+  const double off = at.detectable / step - 1;
+  std::printf(
+      "%zu matches, %s: a step in saves at match %zu is found half the time "
+      "at %.3f (found in %.1f%% of %d there); the figures' detectable step "
+      "is %.3f on average, %+.1f%% off (goal within 25%%)\n",
+      kDetectMatches,
+      evenings > 0 ? "good and bad evenings (log-normal, sd 0.3)"
+                   : "evenings alike",
+      kDetectMatches / 2, step, 100 * at.found, kDetectHistories, at.detectable,
+      100 * off);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,5 +137,7 @@ int main(int argc, char** argv) {
   std::mt19937_64 gen(seed);
   stepped(gen);
   unchanged(gen);
+  halfTheTime(seed, 0.0);
+  halfTheTime(seed, 0.3);
   return 0;
 }

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The trends' goals, on an optimised build: how often the test finds a
 # planted step in saves and where it splits, how often it claims a change
-# where there is none (200 generated 1,200-match histories each), and what
-# the trends of 40,000 matches cost beside the report's summary of the same
-# matches, measured in one run.
+# where there is none (200 generated 1,200-match histories each), which step
+# halfway through 600-match histories it finds half the time beside the step
+# the figures call detectable (400 histories a step), and what the trends of
+# 40,000 matches cost beside the report's summary of the same matches,
+# measured in one run.
 #
 #   scripts/bench-trends.sh                 # seed 1, 9 repetitions
 #   SEED=7 REPETITIONS=15 scripts/bench-trends.sh

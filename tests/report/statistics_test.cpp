@@ -1,12 +1,14 @@
 // The trends' and recent form's distributions against published values:
 // Student's t interval of a mean, the normal interval of a difference, and
-// Kolmogorov's tail, which is summed here by hand.
+// Kolmogorov's tail, which is summed here by hand, with the critical values
+// found from it.
 #include "figures/statistics.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 
 namespace {
 
@@ -76,6 +78,33 @@ TEST(KolmogorovTail, IsOneForSmallStatisticsAndFallsToZero) {
   // Far out, the first term alone: 2·exp(-2·5²).
   EXPECT_NEAR(kolmogorovTail(5), 2 * std::exp(-50.0), 1e-30);
   EXPECT_GE(kolmogorovTail(40), 0);
+}
+
+struct CriticalCase {
+  double level;
+  double k;  // the published critical value, to its last digit
+};
+
+TEST(CriticalKolmogorov, MatchesPublishedCriticalValues) {
+  for (const CriticalCase& c :
+       {CriticalCase{0.10, 1.2238}, CriticalCase{0.05, 1.3581},
+        CriticalCase{0.025, 1.4802}, CriticalCase{0.01, 1.6276},
+        CriticalCase{0.005, 1.7308}, CriticalCase{0.001, 1.9495}}) {
+    const double k = criticalKolmogorov(c.level);
+    EXPECT_NEAR(k, c.k, 5e-5) << "level " << c.level;
+    // Found to far more digits than the tables give.
+    EXPECT_NEAR(kolmogorovTail(k), c.level, 1e-12 * c.level)
+        << "level " << c.level;
+  }
+}
+
+TEST(CriticalKolmogorov, RefusesALevelItCannotReach) {
+  for (const double level : {0.0, -0.01, 0.95, 1.0, std::nan("")}) {
+    EXPECT_THROW(criticalKolmogorov(level), std::domain_error) << level;
+  }
+  // The far ends of what it takes still have a root.
+  EXPECT_NEAR(kolmogorovTail(criticalKolmogorov(0.9)), 0.9, 1e-12);
+  EXPECT_GT(criticalKolmogorov(1e-300), 18);
 }
 
 }  // namespace

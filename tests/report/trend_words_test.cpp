@@ -1,6 +1,6 @@
 // The trends' words: a changed stat's sentence in each of its shapes (a rise
-// or a fall, a rate or a count, dated or numbered), a playlist's verdict, and
-// the playlists named as too short to tell.
+// or a fall, a rate or a count, dated or numbered), a playlist's verdict,
+// what its test can see, and the playlists named as too short to tell.
 #include "outputs/trend_words.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +135,49 @@ TEST(TrendVerdict, SaysNoChangeWhenNoStatChanged) {
   const StatTrend flat{"demos", {}, std::nullopt};
   EXPECT_EQ(trendSentences(playlistOf({unchanged, flat})),
             std::vector<std::string>{std::string(kNoTrendChange)});
+}
+
+// A tested stat whose test can see a step of `step`.
+StatTrend seeing(std::string_view key, double step) {
+  StatTrend trend =
+      tested(key, {1450, 1, 0, 2}, {1450, 1, 0, 2}, october3(), false);
+  trend.test->detectable = step;
+  return trend;
+}
+
+TEST(TrendDetectable, SaysEachStepInTheStatsOwnTerms) {
+  const struct {
+    const char* shape;
+    std::string_view key;
+    double step;
+    const char* text;
+  } cases[] = {
+      {"a count, two decimals", "saves", 0.6249, "0.62 in saves per match"},
+      {"the score, as any count", "score", 45.204, "45.20 in score per match"},
+      {"a rate, in whole points", "win", 0.0949, "9 points in your win rate"},
+      {"one point", "mvp", 0.012, "1 point in your MVP rate"},
+      {"past the whole scale", "win", 1.2, "over 100 points in your win rate"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(trendStepText(c.key, c.step), c.text) << c.shape;
+  }
+  EXPECT_EQ(trendDetectableSentence(seeing("saves", 0.6249), 600),
+            "A step of 0.62 in saves per match halfway through your 600 "
+            "matches shows half the time.");
+}
+
+// Every tested stat in the list's order, a stat never varying left out.
+TEST(TrendDetectable, ListsEveryTestedStatInOneSentence) {
+  const StatTrend flat{"demos", {}, std::nullopt};
+  PlaylistTrends trends =
+      playlistOf({seeing("win", 0.0912), seeing("saves", 0.6249), flat,
+                  seeing("mvp", 0.071)});
+  EXPECT_EQ(trendsDetectableSentence(trends),
+            "A step halfway through your 2900 matches shows half the time "
+            "when it is 9 points in your win rate, 0.62 in saves per match or "
+            "7 points in your MVP rate.");
+  trends.stats = {flat};
+  EXPECT_EQ(trendsDetectableSentence(trends), "");
 }
 
 TEST(TrendVerdict, NamesThePlaylistsWithSomeButTooFewMatches) {

@@ -30,7 +30,8 @@ LocalTime day(int i) {
 }
 
 // Four blocks of 30 matches, each at 1.5 (1.2–1.8), and a test that splits
-// them at match 61, changed or not; no test for a stat that never varies.
+// them at match 61, changed or not, that could see a step of 0.62; no test
+// for a stat that never varies.
 StatTrend statOf(std::string_view key, bool changed, bool tested = true) {
   StatTrend trend{key, {}, std::nullopt};
   for (int i = 0; i < 4; ++i) {
@@ -49,7 +50,9 @@ StatTrend statOf(std::string_view key, bool changed, bool tested = true) {
                            changed,
                            TrendSplit{61, day(20)},
                            TrendLevel{60, 1, 0.8, 1.2},
-                           TrendLevel{60, 2, 1.8, 2.2}};
+                           TrendLevel{60, 2, 1.8, 2.2},
+                           1.0,
+                           0.62};
   }
   return trend;
 }
@@ -94,6 +97,36 @@ TEST(TrendsSection, ShowsChangedStatsFirstEachInTheStatsOrder) {
     EXPECT_LT(section.find(escapeMarkup(sentence)), charts) << sentence;
   }
   EXPECT_LT(section.find(escapeMarkup(whatATrendMeans())), charts);
+  EXPECT_LT(section.find(std::string(kLatestMatchesInRecentForm)), charts);
+}
+
+// Under each tested stat's chart, before its numbers, the step its test
+// can see; a stat never tested can see none.
+TEST(TrendsSection, SaysUnderEachChartWhatItsTestCanSee) {
+  const PlaylistTrends trends =
+      playlistOf(11, "Ranked Doubles",
+                 {statOf("win", true), statOf("saves", false),
+                  statOf("demos", false, false)});
+  const std::vector<Chart> charts = chartsIn(trendsSection(trends));
+  ASSERT_EQ(charts.size(), 3u);
+  for (const Chart& chart : charts) {
+    SCOPED_TRACE(chart.markup);
+    const std::size_t said = chart.markup.find("<p class=\"note detectable\">");
+    if (chart.stat == "demos") {
+      EXPECT_EQ(said, std::string::npos);
+      continue;
+    }
+    EXPECT_GT(said, chart.markup.find("</svg>"));
+    EXPECT_LT(said, chart.markup.find("<details class=\"numbers\">"));
+  }
+  EXPECT_NE(charts[0].markup.find(
+                ">A step of 62 points in your win rate halfway through your "
+                "120 matches shows half the time.</p>"),
+            std::string::npos);
+  EXPECT_NE(charts[1].markup.find(">A step of 0.62 in saves per match "
+                                  "halfway through your 120 matches shows "
+                                  "half the time.</p>"),
+            std::string::npos);
 }
 
 // A changed stat's two levels meet at its change (match 61 of 120: halfway
@@ -241,8 +274,14 @@ TEST(AllTrendsSection, SaysOnceWhenNoPlaylistChangedAndNamesTheTooFew) {
   summary.trends = {playlistOf(13, "Ranked Standard", {statOf("win", false)}),
                     playlistOf(11, "Ranked Doubles", {statOf("win", false)})};
   const std::string section = allTrendsSection(summary, "1");
-  EXPECT_EQ(reporttest::count(section, std::string(kNoTrendChangeInAny)), 1u)
+  EXPECT_EQ(reporttest::count(section,
+                              "<p class=\"trend\">No stat of any "
+                              "playlist changed clearly enough to "
+                              "tell from chance.</p>"),
+            1u)
       << section;
+  EXPECT_EQ(reporttest::count(section, std::string(kLatestMatchesInRecentForm)),
+            1u);
   EXPECT_EQ(reporttest::count(section, std::string(kTooFewForTrends) +
                                            "Ranked Duel; Casual.</p>"),
             1u);
@@ -251,6 +290,8 @@ TEST(AllTrendsSection, SaysOnceWhenNoPlaylistChangedAndNamesTheTooFew) {
   summary.trends.clear();
   const std::string tooFew = allTrendsSection(summary, "1");
   EXPECT_EQ(tooFew.find(std::string(kNoTrendChangeInAny)), std::string::npos);
+  EXPECT_EQ(tooFew.find(std::string(kLatestMatchesInRecentForm)),
+            std::string::npos);
   EXPECT_NE(tooFew.find(std::string(kTooFewForTrends)), std::string::npos);
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "read/log_time.h"
 #include "report_test_util.h"
 #include "support.h"
+#include "text/numbers.h"
 
 namespace {
 
@@ -29,15 +31,16 @@ LocalTime timeOf(std::size_t match) {
          std::chrono::minutes{10 * (match % 6)};
 }
 
-// One playlist's matches: three wins in four, saves 0 or 1 until match 60
-// and 2 or 3 from match 61 on, the other counts repeating without a step,
+// One playlist's matches: three wins in four, saves 0 or 1 until match
+// `stepAt` and 2 or 3 after it, the other counts repeating without a step,
 // no demo and no MVP ever. The `untimed` matches (from 0) have no time.
-std::string history(std::size_t matches, const std::set<std::size_t>& untimed) {
+std::string history(std::size_t matches, const std::set<std::size_t>& untimed,
+                    std::size_t stepAt = 60) {
   std::string log = reporttest::kHeader;
   for (std::size_t i = 0; i < matches; ++i) {
     const auto n = [](std::size_t value) { return std::to_string(value); };
     log += n(i % 3) + ",0," + n(i / 2 % 3) + "," + n(1000 + i) +
-           ",0,Ranked Doubles,11,1," + n((i < 60 ? 0 : 2) + i % 2) + "," +
+           ",0,Ranked Doubles,11,1," + n((i < stepAt ? 0 : 2) + i % 2) + "," +
            n(100 + 10 * (i % 7)) + "," + n(2 + i % 4) + "," +
            (untimed.contains(i) ? "" : formatDateTime(timeOf(i))) + "," +
            (i % 4 != 0 ? "1" : "0") + "\r\n";
@@ -112,8 +115,8 @@ TEST(TrendsJson, GivesTheTestsSplitAndBothSidesOrNullForAFlatStat) {
   testsupport::TempWorkdir dir;
   const Json stats = trendsOf(history(150, {}))[0]["stats"];
   const Json& saves = stats[3]["test"];
-  EXPECT_EQ(keysOf(saves),
-            (Keys{"statistic", "p", "changed", "split", "before", "after"}));
+  EXPECT_EQ(keysOf(saves), (Keys{"statistic", "p", "changed", "detectable",
+                                 "split", "before", "after"}));
   EXPECT_EQ(saves["changed"], true);
   EXPECT_EQ(saves["split"],
             (Json{{"match", 61}, {"time", "2026-03-11 20:00:00"}}));
@@ -138,6 +141,50 @@ TEST(TrendsJson, GivesTheTestsSplitAndBothSidesOrNullForAFlatStat) {
   EXPECT_EQ(noMvp["mean"], 0.0);
   EXPECT_EQ(noMvp["low"], 0.0);
   EXPECT_GT(noMvp["high"].get<double>(), 0.0);
+}
+
+// Saves of 0 or 1 in 60 matches, then 2 or 3 in 90, in evenings of six: m
+// = 1.7, and each evening's sum is 3 or 15 against m's 10.2, so the
+// evenings' spread √((10·7.2² + 15·4.8²)/150) = 2.4 is the larger. Six
+// stats vary, each tested at 1%/6, where Kolmogorov's K must reach 1.8828.
+TEST(TrendsJson, GivesTheStepEachTestCanSee) {
+  testsupport::TempWorkdir dir;
+  const Json stats = trendsOf(history(150, {}))[0]["stats"];
+  const double saves = stats[3]["test"]["detectable"].get<double>();
+  EXPECT_NEAR(saves, 4 * 1.8828 * 2.4 / std::sqrt(150.0), 1e-4);
+  // The win's step is a fraction, as its levels are.
+  const double win = stats[0]["test"]["detectable"].get<double>();
+  EXPECT_GT(win, 0.0);
+  EXPECT_LT(win, 1.0);
+}
+
+// With no change the text says so in words that do not claim none, then
+// what the test can see, every tested stat in its order; the section ends
+// with where to look for the latest matches.
+TEST(TrendsText, SayWhatTheTestCanSee) {
+  testsupport::TempWorkdir dir;
+  const std::string log = history(150, {}, 0);
+  const Json stats = trendsOf(log)[0]["stats"];
+  const std::string text = flat(reportOf(log));
+  const std::string verdict =
+      "Ranked Doubles, 150 matches No stat changed clearly enough to tell "
+      "from chance. A step halfway through your 150 matches shows half the "
+      "time when it is ";
+  const std::size_t at = text.find(verdict);
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::string saves =
+      fixed(stats[3]["test"]["detectable"].get<double>(), 2) +
+      " in saves per match, ";
+  EXPECT_EQ(text.find(percent(stats[0]["test"]["detectable"].get<double>()) +
+                      " points in your win rate, "),
+            at + verdict.size())
+      << text;
+  EXPECT_NE(text.find(saves, at), std::string::npos) << saves;
+  const std::string latest =
+      "For your latest matches, see Recent form: a test over the whole "
+      "history sees least at its ends.";
+  EXPECT_EQ(reporttest::count(text, latest), 1u) << text;
+  EXPECT_GT(text.find(latest), text.find("A change is dated"));
 }
 
 TEST(TrendsText, StartFromAHundredMatches) {

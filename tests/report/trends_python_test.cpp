@@ -1,8 +1,8 @@
 // The trends beside an independent computation with Python's math module,
 // on a generated history with a step planted in one stat and none in the
-// others: every block, test, split and level of every stat, computed alone
-// and as the report's --json gives them from a log that Python reads with
-// its csv module.
+// others: every block, test, split, level and detectable step of every
+// stat, computed alone and as the report's --json gives them from a log
+// that Python reads with its csv module.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,9 +32,10 @@ using nlohmann::json;
 // Takes "times" (seconds or null), "starts" (each session's first match),
 // "kinds" ("binary" or "count" per stat) and "columns"; answers per stat
 // its blocks [matches, first, last, mean, low, high] and its test [K, p,
-// changed, split match, split time, before, after] or null. Student's t by
-// its closed form for whole degrees, found by bisection; Kolmogorov's
-// distribution by its other series, in exp(-(2j-1)²π²/(8K²)). Given a
+// changed, split match, split time, before, after, detectable] or null.
+// Student's t by its closed form for whole degrees, found by bisection;
+// Kolmogorov's distribution by its other series, in exp(-(2j-1)²π²/(8K²)),
+// and its critical value by bisection on it. Given a
 // log and a gap in minutes instead, answers per playlist of 100 matches or
 // more, most played first, with its sessions formed from its own matches.
 const char* const kPythonScript = R"(import csv
@@ -125,8 +126,17 @@ def test(x, times, starts, kind):
         if d > best:
             best, split = d, k
     k_stat = best / (n * max(sigma, sigma_c) * math.sqrt(n))
+    # The spread goes last, for the detectable step once the family is known.
     return [k_stat, kolmogorov(k_stat), False, split + 1, times[split],
-            level(x[:split], kind), level(x[split:], kind)]
+            level(x[:split], kind), level(x[split:], kind),
+            max(sigma, sigma_c)]
+
+def critical(level):
+    low, high = 0.2, 20.0
+    for _ in range(200):
+        mid = (low + high) / 2
+        low, high = (mid, high) if kolmogorov(mid) > level else (low, mid)
+    return (low + high) / 2
 
 def answer(request):
     answers = []
@@ -135,9 +145,14 @@ def answer(request):
                         "test": test(x, request["times"], request["starts"],
                                      kind)})
     tested = sum(1 for a in answers if a["test"] is not None)
+    n = len(request["times"])
     for a in answers:
         if a["test"] is not None:
             a["test"][2] = a["test"][1] < 0.01 / tested
+            # A step halfway through sits n·step/4 off the running sum's
+            # line: found half the time where that reaches the critical K.
+            a["test"][7] = 4 * critical(0.01 / tested) * a["test"][7] / \
+                math.sqrt(n)
     return answers
 
 def same_session(previous, following, gap):
@@ -288,6 +303,7 @@ TEST(TrendsAgainstPythonMath, EveryFigureOfAPlantedStep) {
     EXPECT_EQ(secondsOf(test.split.time), other[4]) << key;
     expectLevel(test.before, other[5], key + " before");
     expectLevel(test.after, other[6], key + " after");
+    expectClose(test.detectable, other[7], 1e-9, key + " detectable");
     // The planted step is found, and nothing else is claimed.
     EXPECT_EQ(test.changed, s == kSaves) << key;
   }
@@ -380,6 +396,8 @@ void expectStatJson(const json& ours, const json& theirs,
   EXPECT_EQ(test["split"]["time"], other[4]) << what;
   expectLevelJson(test["before"], other[5], what + " before");
   expectLevelJson(test["after"], other[6], what + " after");
+  expectClose(test["detectable"].get<double>(), other[7], 1e-9,
+              what + " detectable");
 }
 
 TEST(TrendsAgainstPythonMath, TheReportsJsonOfALogPythonReadsItself) {

@@ -1,6 +1,6 @@
 // The trends on series small enough to count by hand: the blocks' sizes,
 // dates and intervals, where the test splits a view and how it weighs the
-// split, and the views too short or too flat to test.
+// split, what step it can see, and the views too short or too flat to test.
 #include "figures/trends.h"
 
 #include <gtest/gtest.h>
@@ -237,12 +237,17 @@ TEST(ChangeTest, EveningsThatMoveTogetherAreNoChange) {
 // 26 wins spread over the first 50 matches and 10 over the last 50: D₅₀ =
 // 100·26 − 50·36 = 800, σ = √(0.36·0.64) = 0.48, K = 5/3, p ≈ 0.0077:
 // below 1% but not below 1% / 2.
-TEST(ChangeTest, StatsTestedShareTheViewsLevel) {
+Column winsThatFell() {
   Column wins;
   for (const int ones : {26, 10}) {
     for (int i = 0; i < 50; ++i)
       wins.push_back((i + 1) * ones / 50 - i * ones / 50);
   }
+  return wins;
+}
+
+TEST(ChangeTest, StatsTestedShareTheViewsLevel) {
+  const Column wins = winsThatFell();
   const Column neverMvp(100, 0);
   const auto withFlat = trendsOf(viewOf({wins, neverMvp}), {kWin, kMvp});
   ASSERT_TRUE(withFlat[0].test.has_value());
@@ -269,6 +274,44 @@ TEST(ChangeTest, NoTestOfAStatThatNeverVaries) {
   // Never an MVP in 34 matches is still a rate with an interval above 0.
   expectLevel(trends[1].blocks[0], 34, 0.0, wilson(0, 34));
   EXPECT_GT(trends[1].blocks[0].high, 0.1);
+}
+
+struct DetectableCase {
+  const char* shape;
+  std::vector<Column> columns;
+  std::vector<TrendStat> stats;
+  std::size_t sessionLength;
+  // The first stat's spread, worked out by hand above, and the published
+  // critical K at the level its family's share gives each stat.
+  double spread;
+  double critical;
+};
+
+// The step halfway through that the test finds half the time: 4·Kc·s/√n,
+// with the spread the test weighed against and Kc at the stat's share of
+// the family level.
+TEST(ChangeTest, DetectableStepIsFourCriticalSpreadsOverRootN) {
+  const Column wins = winsThatFell();
+  const Column evenings = runs({{2, 25}, {0, 25}, {2, 25}, {0, 25}});
+  const std::vector<DetectableCase> cases = {
+      {"one stat at 1%", {kTwoPeaks}, {kWin}, 1, 0.4, 1.6276},
+      {"a flat stat is not of the family",
+       {wins, Column(100, 0)},
+       {kWin, kMvp},
+       1,
+       0.48,
+       1.6276},
+      {"two stats at 0.5% each", {wins, wins}, {kWin, kWin}, 1, 0.48, 1.7308},
+      {"single matches' spread", {evenings}, {kSaves}, 1, 1.0, 1.6276},
+      {"evenings' spread, larger", {evenings}, {kSaves}, 25, 5.0, 1.6276}};
+  for (const DetectableCase& c : cases) {
+    const auto trends = trendsOf(viewOf(c.columns, c.sessionLength), c.stats);
+    ASSERT_TRUE(trends[0].test.has_value()) << c.shape;
+    const double expected = 4 * c.critical * c.spread / std::sqrt(100.0);
+    // To the published value's last digit.
+    EXPECT_NEAR(trends[0].test->detectable, expected, 5e-5 * expected)
+        << c.shape;
+  }
 }
 
 // Balanced first 30 (0, 2, 0, 2 …), then 1 a match, then balanced again: the

@@ -1,14 +1,18 @@
 // Wilson's interval in closed form; the normal's, Student's and chi-square's
 // quantiles from Boost.Math's distributions, not tables, so any level and df
-// work; Kolmogorov's tail by its series, which Boost.Math does not have.
+// work; Kolmogorov's tail by its series, which Boost.Math does not have, and
+// its inverse by Boost's bracketing root finder.
 #include "figures/statistics.h"
 
 #include <algorithm>
 #include <boost/math/distributions/chi_squared.hpp>
 #include <boost/math/distributions/normal.hpp>
 #include <boost/math/distributions/students_t.hpp>
+#include <boost/math/tools/roots.hpp>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <stdexcept>
 
 namespace vantrelo::report {
 
@@ -101,6 +105,22 @@ double kolmogorovTail(double k) {
   }
   // A probability whatever the rounding of the alternating sum.
   return std::clamp(2 * sum, 0.0, 1.0);
+}
+
+double criticalKolmogorov(double level) {
+  if (!(level >= 1e-300 && level <= 0.9)) {
+    throw std::domain_error("critical Kolmogorov level");
+  }
+  // The tail falls from 1 at 0.2 to below 1e-300 by 19, so the root lies
+  // between; the bracket closes to within a few units in the last place.
+  const auto off = [level](double k) { return kolmogorovTail(k) - level; };
+  const auto closeEnough = [](double low, double high) {
+    return high - low <= 4 * std::numeric_limits<double>::epsilon() * high;
+  };
+  std::uintmax_t iterations = 200;
+  const auto [low, high] = boost::math::tools::toms748_solve(
+      off, 0.2, 19.0, closeEnough, iterations);
+  return (low + high) / 2;
 }
 
 }  // namespace vantrelo::report

@@ -66,4 +66,9 @@ double familyShare(double level, std::size_t tests);
 // differs from 1 by less than 1e-12.
 double kolmogorovTail(double k);
 
+// The K that Kolmogorov's distribution exceeds with probability `level`
+// (between 1e-300 and 0.9, else std::domain_error): what a test weighed at
+// that level must reach.
+double criticalKolmogorov(double level);
+
 }  // namespace vantrelo::report

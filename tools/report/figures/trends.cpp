@@ -159,6 +159,7 @@ std::optional<TrendTest> testOf(const TrendInput& input, const Series& series) {
   const double spread = trendSpread(input.sessionStarts(), x, mean);
   const Deviation largest = largestDeviation(series);
   TrendTest test;
+  test.spread = spread;
   test.statistic = largest.d / (n * spread * std::sqrt(n));
   test.p = kolmogorovTail(test.statistic);
   test.split = {largest.k + 1, input.time(largest.k)};
@@ -313,8 +314,15 @@ std::optional<std::vector<StatTrend>> computeTrends(
   // Each view's stats share the family level, so a view of many stats
   // claims no more chance changes than one of few.
   const double share = familyShare(kFamilyLevel, tested);
+  const double critical = criticalKolmogorov(share);
+  const double n = static_cast<double>(input.matches());
   for (StatTrend& trend : trends) {
-    if (trend.test) trend.test->changed = trend.test->p < share;
+    if (!trend.test) continue;
+    trend.test->changed = trend.test->p < share;
+    // A step δ halfway through moves the running sum's middle by n·δ/4 off
+    // its line, so K's expected value there is δ·√n/(4·spread): at Kc the
+    // noise carries K past Kc about half the time.
+    trend.test->detectable = 4 * critical * trend.test->spread / std::sqrt(n);
   }
   return trends;
 }

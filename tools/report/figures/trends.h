@@ -214,6 +214,13 @@ struct TrendTest {
   TrendSplit split;
   TrendLevel before;  // the matches before the split
   TrendLevel after;   // the split's match and those after it
+  // The spread per match the deviations were weighed against: the larger
+  // of single matches' and sessions'.
+  double spread = 0;
+  // What the test can see: the step halfway through the matches that it
+  // finds half the time, 4·Kc·spread/√n, Kc the K its share of the family
+  // level must reach. Nearer either end a step must be larger.
+  double detectable = 0;
 };
 
 struct StatTrend {

@@ -84,6 +84,8 @@ Json testJson(const TrendTest& test) {
   return {{"statistic", test.statistic},
           {"p", test.p},
           {"changed", test.changed},
+          // A win's or an MVP's step as a fraction, as its levels are.
+          {"detectable", test.detectable},
           {"split",
            {{"match", test.split.match}, {"time", timeJson(test.split.time)}}},
           {"before", levelJson(test.before)},

@@ -232,9 +232,9 @@ std::string courseTable(const PlaylistTrends& trends) {
   return table(rows, align);
 }
 
-// Per playlist with trends its verdict, with `withCourse` its blocks too;
-// the playlists too short for one; and, when any verdict was given, what
-// it means.
+// Per playlist with trends its verdict and what its test can see, with
+// `withCourse` its blocks too; the playlists too short for one; and, when
+// any verdict was given, what it means and where the latest matches are.
 std::string trendsText(const Summary& summary, bool withCourse) {
   std::string out =
       "\nTrends: whether each stat changed beyond chance, per playlist of " +
@@ -245,6 +245,8 @@ std::string trendsText(const Summary& summary, bool withCourse) {
     for (const std::string& sentence : trendSentences(trends)) {
       out += indented(wrapped(sentence, 76));
     }
+    const std::string detectable = trendsDetectableSentence(trends);
+    if (!detectable.empty()) out += indented(wrapped(detectable, 76));
     if (withCourse && !trends.stats.empty()) {
       out += "\n" + indented(courseTable(trends));
     }
@@ -254,7 +256,8 @@ std::string trendsText(const Summary& summary, bool withCourse) {
     out += "\n" + wrapped(tooFew, 78);
   }
   if (summary.trends.empty()) return out;
-  return out + "\n" + wrapped(whatATrendMeans(), 78);
+  return out + "\n" + wrapped(whatATrendMeans(), 78) +
+         wrapped(kLatestMatchesInRecentForm, 78);
 }
 
 // A weighed period's line and its table: each stat before and in the

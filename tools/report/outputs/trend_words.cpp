@@ -1,6 +1,8 @@
 // The trends' wording.
 #include "outputs/trend_words.h"
 
+#include <cctype>
+
 #include "figures/statistics.h"
 #include "outputs/format.h"
 #include "read/log_time.h"
@@ -85,8 +87,9 @@ std::string trendChartText(const StatTrend& trend, std::uint64_t matches) {
     return trendTitle(trend.key) + ": " + mean + " in every one of your " +
            plural(matches, "match", "matches") + ".";
   }
-  return trendTitle(trend.key) + ": no change beyond chance; " + mean +
-         " over your " + plural(matches, "match", "matches") + ".";
+  return trendTitle(trend.key) + ": no change clear enough to tell from " +
+         "chance; " + mean + " over your " +
+         plural(matches, "match", "matches") + ".";
 }
 
 std::vector<std::string> trendSentences(const PlaylistTrends& trends) {
@@ -98,6 +101,59 @@ std::vector<std::string> trendSentences(const PlaylistTrends& trends) {
   }
   if (sentences.empty()) sentences.emplace_back(kNoTrendChange);
   return sentences;
+}
+
+namespace {
+
+// "Your win rate" → "your win rate"; a heading that starts with a capital
+// word ("MVP rate") keeps it.
+std::string inASentence(std::string_view subject) {
+  std::string out(subject);
+  if (out.size() > 1 && std::isupper(static_cast<unsigned char>(out[0])) &&
+      std::islower(static_cast<unsigned char>(out[1]))) {
+    out[0] =
+        static_cast<char>(std::tolower(static_cast<unsigned char>(out[0])));
+  }
+  return out;
+}
+
+// "halfway through your 600 matches".
+std::string halfway(std::uint64_t matches) {
+  return "halfway through your " + plural(matches, "match", "matches");
+}
+
+}  // namespace
+
+std::string trendStepText(std::string_view key, double step) {
+  const TrendStat* stat = findTrendStat(key);
+  const std::string subject =
+      " in " + inASentence(stat ? stat->subject.view() : key);
+  if (!trendIsRate(key)) return fixed(step, 2) + subject;
+  if (step > 1) return "over 100 points" + subject;
+  const std::string points = percent(step);
+  return points + (points == "1" ? " point" : " points") + subject;
+}
+
+std::string trendDetectableSentence(const StatTrend& trend,
+                                    std::uint64_t matches) {
+  return "A step of " + trendStepText(trend.key, trend.test->detectable) + " " +
+         halfway(matches) + " shows half the time.";
+}
+
+std::string trendsDetectableSentence(const PlaylistTrends& trends) {
+  std::vector<std::string> steps;
+  for (const StatTrend& trend : trends.stats) {
+    if (trend.test) {
+      steps.push_back(trendStepText(trend.key, trend.test->detectable));
+    }
+  }
+  if (steps.empty()) return {};
+  std::string list = steps.front();
+  for (std::size_t i = 1; i < steps.size(); ++i) {
+    list += (i + 1 == steps.size() ? " or " : ", ") + steps[i];
+  }
+  return "A step " + halfway(trends.matches) +
+         " shows half the time when it is " + list + ".";
 }
 
 std::string tooFewForTrends(const Summary& summary) {

@@ -12,8 +12,9 @@
 
 namespace vantrelo::report {
 
+// Not "no change": with few or uneven matches a real change may not show.
 inline constexpr std::string_view kNoTrendChange =
-    "No change beyond chance in any stat.";
+    "No stat changed clearly enough to tell from chance.";
 // Said once wherever the trends' sentences are.
 std::string whatATrendMeans();
 // Before the names of the playlists with too few matches for trends.
@@ -22,7 +23,12 @@ inline constexpr std::string_view kTooFewForTrends =
 
 // Said once in the page's all-playlists view when no playlist's stat changed.
 inline constexpr std::string_view kNoTrendChangeInAny =
-    "No change beyond chance in any stat of any playlist.";
+    "No stat of any playlist changed clearly enough to tell from chance.";
+// Said once wherever the trends' sentences are: one test over the whole
+// history sees a change in its latest matches least of all.
+inline constexpr std::string_view kLatestMatchesInRecentForm =
+    "For your latest matches, see Recent form: a test over the whole history "
+    "sees least at its ends.";
 // Under the page's trend charts: how to read them.
 inline constexpr std::string_view kHowToReadTrendCharts =
     "Each chart runs from your first matches on the left to your latest on "
@@ -57,6 +63,19 @@ std::string trendChartText(const StatTrend& trend, std::uint64_t matches);
 // A playlist's verdict: a sentence per changed stat, in the stats' order,
 // or kNoTrendChange.
 std::vector<std::string> trendSentences(const PlaylistTrends& trends);
+
+// A step in a stat: "0.62 in saves per match", for a rate in points, "9
+// points in your win rate" (past the whole scale, "over 100 points").
+std::string trendStepText(std::string_view key, double step);
+// Under a tested stat's chart, what its test can see: "A step of 0.62 in
+// saves per match halfway through your 600 matches shows half the time."
+std::string trendDetectableSentence(const StatTrend& trend,
+                                    std::uint64_t matches);
+// The same for every tested stat of a playlist in one sentence, as the
+// text says it: "A step halfway through your 600 matches shows half the
+// time when it is 9 points in your win rate, 0.21 in goals per match … or
+// 7 points in your MVP rate."; empty when no stat was tested.
+std::string trendsDetectableSentence(const PlaylistTrends& trends);
 
 // The line naming `summary`'s playlists with kept matches but too few for
 // trends, in its order ("Too few matches to tell yet: Casual; Ranked

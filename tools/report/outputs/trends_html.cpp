@@ -47,6 +47,10 @@ std::string chartFigure(const StatTrend& trend, std::uint64_t matches) {
          attr("data-changed", trend.changed() ? "true" : "false") +
          ">\n<figcaption>" + escapeMarkup(trendTitle(trend.key)) +
          "</figcaption>\n" + trendChartSvg(trend, matches) +
+         (trend.test
+              ? paragraph("note detectable",
+                          escapeMarkup(trendDetectableSentence(trend, matches)))
+              : std::string()) +
          numbersTable(trend) + "</figure>\n";
 }
 
@@ -58,6 +62,7 @@ std::string trendsSection(const PlaylistTrends& trends) {
     out += paragraph("trend", escapeMarkup(sentence));
   }
   out += paragraph("note", escapeMarkup(whatATrendMeans()));
+  out += paragraph("note", escapeMarkup(kLatestMatchesInRecentForm));
   // A stable partition keeps the stats' own order on either side.
   std::vector<const StatTrend*> order;
   for (const StatTrend& trend : trends.stats) order.push_back(&trend);
@@ -101,6 +106,7 @@ std::string allTrendsSection(const Summary& summary, std::string_view key) {
       out += paragraph("trend", escapeMarkup(kNoTrendChangeInAny));
     }
     out += paragraph("note", escapeMarkup(whatATrendMeans()));
+    out += paragraph("note", escapeMarkup(kLatestMatchesInRecentForm));
   }
   if (!tooFew.empty()) {
     out += paragraph("note too-few", escapeMarkup(tooFew));
