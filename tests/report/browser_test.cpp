@@ -131,7 +131,7 @@ TEST_F(PageInBrowser, LoadsWithoutConsoleMessagesAndShowsTheJsonFigures) {
   // Each playlist row of the all-playlists view (the page's first; each
   // playlist's view after it has that playlist's row again), as the browser
   // holds it, against the JSON's.
-  const std::string panel = "role=\"tabpanel\"";
+  const std::string panel = "class=\"view\" role=\"tabpanel\"";
   const std::size_t first = dom.find(panel);
   const std::string shown = first == std::string::npos
                                 ? dom
