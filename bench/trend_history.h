@@ -1,6 +1,7 @@
-// Generated playlist histories for the trends' benchmarks: evenings of 3 to
-// 12 matches a day apart, eight stats a match as a real view has them, an
-// optional step in saves and optional good and bad evenings.
+// Generated playlist histories for the trends' and recent form's
+// benchmarks: evenings of 3 to 12 matches (or as asked) a day apart, eight
+// stats a match as a real view has them, an optional step in saves and
+// optional good and bad evenings.
 #pragma once
 
 #include <chrono>
@@ -31,6 +32,12 @@ struct HistoryShape {
   // The standard deviation of the log of each evening's factor on its
   // counts; 0: every evening alike.
   double eveningSpread = 0;
+  // Saves per match before any step, and each evening's saves moved by
+  // +shift or -shift at random (0: not moved).
+  double saves = 1.7;
+  double eveningShift = 0;
+  std::size_t shortestEvening = 3;
+  std::size_t longestEvening = 12;
 };
 
 // Poisson counts of the given mean; a mean of 0 gives 0.
@@ -58,7 +65,9 @@ inline TrendInput generateHistory(std::mt19937_64& gen,
                                   const HistoryShape& shape) {
   using std::chrono::days;
   using std::chrono::minutes;
-  std::uniform_int_distribution<std::size_t> eveningLength(3, 12);
+  std::uniform_int_distribution<std::size_t> eveningLength(
+      shape.shortestEvening, shape.longestEvening);
+  std::bernoulli_distribution shiftUp(0.5);
   // Mean 1 whatever the spread: exp(N(-s²/2, s)).
   std::normal_distribution<double> logFactor(
       -shape.eveningSpread * shape.eveningSpread / 2, shape.eveningSpread);
@@ -67,18 +76,23 @@ inline TrendInput generateHistory(std::mt19937_64& gen,
   TrendInput input;
   std::size_t left = 0;
   double factor = 1;
+  double shift = 0;
   for (std::size_t i = 0; i < shape.matches; ++i) {
     const bool starts = left == 0;
     if (starts) {
       left = eveningLength(gen);
       time += days{1};
       factor = shape.eveningSpread > 0 ? std::exp(logFactor(gen)) : 1.0;
+      shift = shape.eveningShift == 0 ? 0
+              : shiftUp(gen)          ? shape.eveningShift
+                                      : -shape.eveningShift;
     }
     --left;
     time += minutes{8};
     const bool stepped = shape.step != 0 && i >= shape.stepAfter;
     input.add(time, starts,
-              matchValues(gen, factor, 1.7 + (stepped ? shape.step : 0)));
+              matchValues(gen, factor,
+                          shape.saves + shift + (stepped ? shape.step : 0)));
   }
   return input;
 }

@@ -254,7 +254,7 @@ TEST(NowNote, TheOverlayShowsItOnlyWhenAsked) {
       cardSource(history(2, 0.25, {true, false, false}, kLast))};
   const LocalTime now = kLast + minutes{5};
   const Overlays plain = overlays(sources, now, kGap, "");
-  const Overlays noted = overlays(sources, now, kGap, "", true);
+  const Overlays noted = overlays(sources, now, kGap, "", {.note = true});
   EXPECT_EQ(plain.latest.find("data-field=\"note\""), std::string::npos);
   EXPECT_NE(noted.latest.find("<div class=\"note\" data-field=\"note\">Now: 2 "
                               "losses in a row. "),
@@ -263,7 +263,8 @@ TEST(NowNote, TheOverlayShowsItOnlyWhenAsked) {
   EXPECT_NE(noted.bySteamId.at(76561198000000001u).find("data-field=\"note\""),
             std::string::npos);
   // Once the session is over, the card is empty and so is the note.
-  const Overlays later = overlays(sources, kLast + kGap, kGap, "", true);
+  const Overlays later =
+      overlays(sources, kLast + kGap, kGap, "", {.note = true});
   EXPECT_EQ(later.latest.find("data-field=\"note\""), std::string::npos);
 }
 

@@ -139,4 +139,36 @@ TEST(RecentRatingText, SaysTheChangeOverThePeriodOrNothing) {
   EXPECT_EQ(recentRatingText(period), "Rating -8 over your last 7 days.");
 }
 
+// The card's line: what moved, in the stats' order, the first two named and
+// the rest counted so the line stays one line of the card.
+TEST(RecentCardLine, NamesWhatMovedAndCountsTheRest) {
+  const RecentStat mvpUp = statOf("mvp", {600, 0.2, 0.18, 0.22},
+                                  {100, 0.4, 0.3, 0.5}, RecentVerdict::kUp);
+  const RecentStat goalsDown =
+      statOf("goals", {600, 0.9, 0.85, 0.95}, {100, 0.5, 0.4, 0.6},
+             RecentVerdict::kDown);
+  struct Case {
+    const char* shape;
+    RecentPeriod period;
+    std::optional<std::string> line;
+  };
+  for (const Case& c : {
+           Case{"too few to weigh", periodOf(kMonth, 9, 400, std::nullopt),
+                std::nullopt},
+           Case{"nothing moved", periodOf(kMonth, 40, 400, {{kGoalsFlat}}),
+                std::nullopt},
+           Case{"one up", periodOf(kMonth, 40, 400, {{kGoalsFlat, kSavesUp}}),
+                "Last 30 days: saves up"},
+           Case{"an initialism keeps its capitals",
+                periodOf(kMonth, 40, 400, {{kWinDown, mvpUp}}),
+                "Last 30 days: win rate down, MVP rate up"},
+           Case{"more than the card names",
+                periodOf(kMonth, 40, 400,
+                         {{kWinDown, goalsDown, kGoalsFlat, kSavesUp, mvpUp}}),
+                "Last 30 days: win rate down, goals down, +2 more"},
+       }) {
+    EXPECT_EQ(recentCardLine(c.period), c.line) << c.shape;
+  }
+}
+
 }  // namespace

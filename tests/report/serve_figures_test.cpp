@@ -311,4 +311,87 @@ TEST_F(PlaylistOverlay, APlaylistsSessionEndsByItsOwnLastMatch) {
   EXPECT_TRUE(figures.stale(*vantrelo::report::parseSince("2024-03-02 21:45")));
 }
 
+// Recent form follows the log: a doubles history of thirty evenings with
+// 1 or 2 saves, then ten matches of 1 save in its last days, which is down;
+// the next match's 3 saves leave chance unable to tell. The card's line
+// with recent=1 comes from the latest match's playlist, also in the view of
+// all playlists, whose figures leave each playlist's recent form to its
+// own view.
+class RecentForm : public testing::Test {
+ protected:
+  static std::string doubles(int saves, LocalTime time) {
+    return "0,0,1,1003,0,Ranked Doubles,11,1," + std::to_string(saves) +
+           ",210,1," + vantrelo::report::formatDateTime(time) + ",1\r\n";
+  }
+  RecentForm() {
+    for (int day = 0; day < 30; ++day) {
+      log += doubles(1 + day % 2, start + std::chrono::days{day});
+    }
+    // A standard match between them: another playlist, nothing recent.
+    log += "0,0,1,700,0,Ranked Standard,13,1,2,210,1,2024-02-10 21:00:00,1\r\n";
+    for (int i = 0; i < 10; ++i) log += doubles(1, lastEvening(i));
+    writeLog(log);
+  }
+  LocalTime lastEvening(int match) const {
+    return start + std::chrono::days{60} + std::chrono::minutes{10 * match};
+  }
+
+  static Query doublesView() {
+    Query query;
+    query.view = ViewKey::playlist(11);
+    return query;
+  }
+  // The doubles view's verdict on saves over its last 7 days.
+  std::string savesVerdict(const Pages& pages) {
+    const auto reply = pages.answer(Route::kReportJson, doublesView());
+    EXPECT_TRUE(reply.has_value());
+    const auto json = nlohmann::json::parse(reply ? reply->body : "null");
+    for (const auto& stat :
+         json.at("players").at(0).at("recent").at(0).at("periods").at(0).at(
+             "stats")) {
+      if (stat.at("stat") == "saves") return stat.at("verdict");
+    }
+    return "none";
+  }
+  std::string cardLine(const Pages& pages, Query query) {
+    query.recent = true;
+    const auto reply = pages.answer(Route::kOverlay, query);
+    EXPECT_TRUE(reply.has_value());
+    const std::string html = reply ? reply->body : "";
+    const std::string mark = "data-field=\"recent\">";
+    const std::size_t at = html.find(mark);
+    if (at == std::string::npos) return "";
+    return html.substr(at + mark.size(), html.find('<', at) - at - mark.size());
+  }
+
+  const LocalTime start =
+      *vantrelo::report::parseSince("2024-01-01") + std::chrono::hours{20};
+  std::string log;
+  testsupport::TempWorkdir dir;
+  std::ostringstream err;
+  ReadNotices notices{err, ReadNotices::Repeat::kOnce};
+  ServedFigures figures{{}, {servetest::kLogFolder}, {}, notices};
+};
+
+TEST_F(RecentForm, ANewRowChangesAVerdictAndTheCardsLine) {
+  ASSERT_TRUE(figures.read({}));
+  const LocalTime evening = lastEvening(10);
+  const auto before = figures.render(evening);
+  EXPECT_EQ(savesVerdict(*before), "down");
+  for (const Query& query : {Query{}, doublesView()}) {
+    EXPECT_EQ(cardLine(*before, query), "Last 30 days: saves down");
+  }
+  // Without recent=1 the card has no such line.
+  EXPECT_EQ(
+      before->answer(Route::kOverlay, {})->body.find("data-field=\"recent\""),
+      std::string::npos);
+
+  writeLog(log + doubles(3, lastEvening(10)));
+  ASSERT_TRUE(figures.read({}));
+  const auto after = figures.render(lastEvening(11));
+  EXPECT_EQ(savesVerdict(*after), "cant_tell");
+  EXPECT_EQ(cardLine(*after, {}), "");
+  EXPECT_EQ(err.str(), "");
+}
+
 }  // namespace

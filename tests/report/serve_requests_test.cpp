@@ -209,6 +209,10 @@ TEST(RequestRules, EachRouteChecksOnlyTheParametersItReads) {
        "note=", "note must be given once, as note=1 (or note=0 for off)\n"},
       {"note", "note=1&note=0",
        "note must be given once, as note=1 (or note=0 for off)\n"},
+      {"recent", "recent=yes",
+       "recent must be given once, as recent=1 (or recent=0 for off)\n"},
+      {"recent", "recent=0&recent=1",
+       "recent must be given once, as recent=1 (or recent=0 for off)\n"},
   };
   // The JSON is the same for every player and has no note: it reads the
   // playlist alone.
@@ -217,7 +221,7 @@ TEST(RequestRules, EachRouteChecksOnlyTheParametersItReads) {
     Route route;
     std::vector<std::string_view> reads;
   } routes[] = {
-      {"/overlay", Route::kOverlay, {"steam_id", "note", "playlist"}},
+      {"/overlay", Route::kOverlay, {"steam_id", "note", "playlist", "recent"}},
       {"/report.json", Route::kReportJson, {"playlist"}},
       {"/", Route::kPage, {}},
       {"/chart.json", Route::kChartJson, {}},
@@ -239,6 +243,7 @@ TEST(RequestRules, EachRouteChecksOnlyTheParametersItReads) {
       ASSERT_EQ(content.asked, route.route);
       EXPECT_EQ(content.askedQuery.steamId, std::nullopt);
       EXPECT_FALSE(content.askedQuery.note);
+      EXPECT_FALSE(content.askedQuery.recent);
       EXPECT_EQ(content.askedQuery.view.playlistId(), std::nullopt);
     }
   }

@@ -23,13 +23,15 @@ std::shared_ptr<const vantrelo::report::Pages> fixedPages() {
                                                          "\"figures-1\""};
   pages->chart = std::make_shared<const vantrelo::report::Tagged>(
       vantrelo::report::Tagged{R"({"points":[]})", "\"points-1\""});
-  pages->views[vantrelo::report::ViewKey::all()].overlay = "card for nobody";
-  pages->views[vantrelo::report::ViewKey::all()].overlays[76561198000000001u] =
-      "card for one";
-  pages->views[vantrelo::report::ViewKey::all()].notedOverlay =
-      "noted card for nobody";
-  pages->views[vantrelo::report::ViewKey::all()]
-      .notedOverlays[76561198000000001u] = "noted card for one";
+  // Each set of the card's lines named by the lines it asks for.
+  for (std::size_t i = 0; i < vantrelo::report::CardLines::kSets; ++i) {
+    const auto lines = vantrelo::report::CardLines::at(i);
+    const std::string named = std::string(lines.recent ? "recent " : "") +
+                              (lines.note ? "noted " : "");
+    auto& cards = pages->views[vantrelo::report::ViewKey::all()].overlays[i];
+    cards.latest = named + "card for nobody";
+    cards.bySteamId[76561198000000001u] = named + "card for one";
+  }
   return pages;
 }
 

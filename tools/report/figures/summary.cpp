@@ -83,6 +83,7 @@ bool SummaryBuilder::addToSession(const Match& match, Playlist& playlist) {
                  .ratingChange = ratingChange});
   ++session_.matches;
   session_.wins += match.win ? 1u : 0u;
+  session_.lastPlaylist = match.playlistId;
   session_.streak.add(match.win);
   constexpr unsigned kKept = (1u << Session::kRecent) - 1;
   session_.recentWins = static_cast<std::uint16_t>(

@@ -96,6 +96,7 @@ struct Session {
   std::optional<LocalTime> end;
   std::uint64_t matches = 0;
   std::uint64_t wins = 0;
+  std::int32_t lastPlaylist = 0;      // its latest match's
   std::vector<RatingChange> ratings;  // in order of first rating
   // For the stream overlay: the run the session's latest match ends, and
   // its latest results (min(matches, kRecent) of them), the latest in bit 0.

@@ -8,10 +8,14 @@
 #include "outputs/markup.h"
 #include "outputs/page_files.h"
 #include "outputs/palette.h"
+#include "outputs/recent_words.h"
 
 namespace vantrelo::report {
 
 namespace {
+
+// The card's recent line: a month is what a stream's regulars remember.
+constexpr std::string_view kCardPeriod = "30d";
 
 std::string changeClass(std::int64_t change) {
   return change > 0 ? "up" : change < 0 ? "down" : "same";
@@ -48,13 +52,12 @@ std::string marksMarkup(const Card& card) {
 }  // namespace
 
 CardSource cardSource(const PlayerReport& player) {
-  return cardSource(player.steamId, player.summary);
+  return cardSource(player, player.summary);
 }
 
-CardSource cardSource(std::optional<std::uint64_t> steamId,
-                      const Summary& summary) {
+CardSource cardSource(const PlayerReport& player, const Summary& summary) {
   CardSource source;
-  source.steamId = steamId;
+  source.steamId = player.steamId;
   source.lastMatch = summary.lastTime;
   if (summary.sessions.empty()) return source;
   const Session& latest = summary.sessions.back();
@@ -78,6 +81,13 @@ CardSource cardSource(std::optional<std::uint64_t> steamId,
   if (const auto note = latestSessionNote(summary)) {
     card.note = nowText(summary, *note);
   }
+  if (const PlaylistRecent* recent =
+          playlistRecent(player, latest.lastPlaylist)) {
+    const auto period =
+        std::ranges::find(recent->periods, kCardPeriod,
+                          [](const RecentPeriod& p) { return p.rule.key; });
+    if (period != recent->periods.end()) card.form = recentCardLine(*period);
+  }
   return source;
 }
 
@@ -92,7 +102,7 @@ Card currentCard(const CardSource& source, LocalTime now,
 }
 
 std::string overlayHtml(const Card& card, const std::string& script,
-                        bool withNote) {
+                        CardLines lines) {
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<title>Vantrelo overlay</title>\n";
@@ -109,9 +119,13 @@ std::string overlayHtml(const Card& card, const std::string& script,
            "\" data-field=\"streak\">" + streakText(card.streak) + "</span>";
   }
   out += "</div>\n" + ratingsMarkup(card) + marksMarkup(card);
-  if (withNote && card.note) {
+  if (lines.note && card.note) {
     out += "<div class=\"note\" data-field=\"note\">" +
            escapeMarkup(*card.note) + "</div>\n";
+  }
+  if (lines.recent && card.form) {
+    out += "<div class=\"note\" data-field=\"recent\">" +
+           escapeMarkup(*card.form) + "</div>\n";
   }
   out += "</div>\n";
   return out + script + "</body>\n</html>\n";
@@ -119,13 +133,13 @@ std::string overlayHtml(const Card& card, const std::string& script,
 
 Overlays overlays(const std::vector<CardSource>& sources, LocalTime now,
                   std::chrono::minutes gap, const std::string& script,
-                  bool withNote) {
+                  CardLines lines) {
   Overlays result;
   const CardSource* latest = nullptr;
   for (const CardSource& source : sources) {
     if (source.steamId) {
       result.bySteamId[*source.steamId] =
-          overlayHtml(currentCard(source, now, gap), script, withNote);
+          overlayHtml(currentCard(source, now, gap), script, lines);
     }
     // nullopt sorts first: a player with a time beats one without.
     if (latest == nullptr || source.lastMatch > latest->lastMatch) {
@@ -133,7 +147,7 @@ Overlays overlays(const std::vector<CardSource>& sources, LocalTime now,
     }
   }
   result.latest = overlayHtml(latest ? currentCard(*latest, now, gap) : Card{},
-                              script, withNote);
+                              script, lines);
   return result;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -31,6 +32,21 @@ struct Card {
   // What the player's history says of the next match, shown only when the
   // overlay is asked for it.
   std::optional<std::string> note;
+  // The latest match's playlist's ups and downs of its last 30 days, shown
+  // only when asked for.
+  std::optional<std::string> form;
+};
+
+// The lines a streamer adds to the card: what their audience sees is theirs
+// to decide. Every set is rendered in advance, each at its index.
+struct CardLines {
+  bool note = false;
+  bool recent = false;
+  static constexpr std::size_t kSets = 4;
+  std::size_t index() const { return (note ? 1u : 0u) | (recent ? 2u : 0u); }
+  static CardLines at(std::size_t index) {
+    return {.note = (index & 1u) != 0, .recent = (index & 2u) != 0};
+  }
 };
 
 // What the card needs of a player, small enough to keep between looks at
@@ -42,10 +58,9 @@ struct CardSource {
   Card session;
 };
 CardSource cardSource(const PlayerReport& player);
-// The same of one of the player's summaries: a playlist's view, whose
-// session holds that playlist's matches alone.
-CardSource cardSource(std::optional<std::uint64_t> steamId,
-                      const Summary& summary);
+// The same of one of the player's views: a playlist's, whose session holds
+// that playlist's matches alone.
+CardSource cardSource(const PlayerReport& player, const Summary& view);
 
 // Whether the source's latest session is still going on at `now`: its last
 // match less than `gap` before.
@@ -58,10 +73,10 @@ Card currentCard(const CardSource& source, LocalTime now,
                  std::chrono::minutes gap);
 
 // The card as a page: transparent, large type, no Steam ID or path on it,
-// with `script` (the served one keeps it current) at the end; the card's
-// note only `withNote`, as a streamer decides what their audience sees.
+// with `script` (the served one keeps it current) at the end, and of its
+// optional lines those `lines` asks for.
 std::string overlayHtml(const Card& card, const std::string& script,
-                        bool withNote = false);
+                        CardLines lines = {});
 
 // The card for /overlay (the player whose latest match is the most recent;
 // an empty card when there is none) and one per Steam ID.
@@ -71,6 +86,6 @@ struct Overlays {
 };
 Overlays overlays(const std::vector<CardSource>& sources, LocalTime now,
                   std::chrono::minutes gap, const std::string& script,
-                  bool withNote = false);
+                  CardLines lines = {});
 
 }  // namespace vantrelo::report

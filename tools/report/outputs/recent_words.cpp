@@ -1,6 +1,9 @@
 // Recent form's wording.
 #include "outputs/recent_words.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "outputs/format.h"
 #include "outputs/trend_words.h"
 #include "text/numbers.h"
@@ -20,6 +23,16 @@ std::string lengthOf(const RecentPeriodRule& rule) {
 // A difference or an end of its range in the stat's own terms.
 std::string signedValue(std::string_view key, double value) {
   return trendIsRate(key) ? signedPoints(value) : signedFixed(value, 2);
+}
+
+// "saves", "win rate"; an initialism keeps its capitals ("MVP rate").
+std::string cardName(std::string_view key) {
+  std::string name = trendIsRate(key) ? trendTitle(key) : trendHeading(key);
+  if (name.size() > 1 && std::islower(static_cast<unsigned char>(name[1]))) {
+    name[0] =
+        static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+  }
+  return name;
 }
 
 }  // namespace
@@ -95,6 +108,26 @@ std::string recentRatingText(const RecentPeriod& period) {
   if (!period.ratingChange) return {};
   return "Rating " + signedChange(*period.ratingChange) + " over " +
          recentPeriodPhrase(period.rule) + ".";
+}
+
+std::optional<std::string> recentCardLine(const RecentPeriod& period) {
+  if (!period.stats) return std::nullopt;
+  std::vector<std::string> moved;
+  for (const RecentStat& stat : *period.stats) {
+    if (stat.verdict != RecentVerdict::kCantTell) {
+      moved.push_back(cardName(stat.key) + " " +
+                      std::string(recentVerdictText(stat.verdict)));
+    }
+  }
+  if (moved.empty()) return std::nullopt;
+  std::string line = recentPeriodTitle(period.rule) + ": ";
+  for (std::size_t i = 0; i < std::min(moved.size(), kCardNamed); ++i) {
+    line += (i > 0 ? ", " : "") + moved[i];
+  }
+  if (moved.size() > kCardNamed) {
+    line += ", +" + std::to_string(moved.size() - kCardNamed) + " more";
+  }
+  return line;
 }
 
 std::string whatRecentFormMeans() {

@@ -4,6 +4,8 @@
 // verdict, and what such a verdict means.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +43,12 @@ std::string_view recentVerdictText(RecentVerdict verdict);
 std::string recentDifferenceText(const RecentStat& stat);
 // "Rating +23 over your last 7 days."; empty without a rating change.
 std::string recentRatingText(const RecentPeriod& period);
+// The stream card's line of a period's ups and downs, the first kCardNamed
+// named and the rest counted ("Last 30 days: saves up, win rate down, +1
+// more"): one line of the card; none when nothing moved or the period is
+// too few to weigh.
+inline constexpr std::size_t kCardNamed = 2;
+std::optional<std::string> recentCardLine(const RecentPeriod& period);
 
 // Said once wherever recent form is: how a period is weighed and that each
 // period of each playlist is a family of its own.

@@ -28,12 +28,11 @@ std::optional<Reply> Pages::answer(Route route, const Query& query) const {
     case Route::kChartJson:
       return Reply{type, chart->text, chart->tag};
     case Route::kOverlay: {
-      const ViewPages& view = viewOf(query);
-      const auto& cards = query.note ? view.notedOverlays : view.overlays;
-      if (!query.steamId) {
-        return Reply{type, query.note ? view.notedOverlay : view.overlay, {}};
-      }
-      if (const auto found = cards.find(*query.steamId); found != cards.end()) {
+      const Overlays& cards =
+          viewOf(query).overlays[CardLines{query.note, query.recent}.index()];
+      if (!query.steamId) return Reply{type, cards.latest, {}};
+      if (const auto found = cards.bySteamId.find(*query.steamId);
+          found != cards.bySteamId.end()) {
         return Reply{type, found->second, {}};
       }
       return std::nullopt;

@@ -2,6 +2,7 @@
 // reply a route gets, and the pages rendered in advance that hold them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "figures/view_key.h"
+#include "outputs/overlay.h"
 #include "serve/routes.h"
 
 namespace vantrelo::report {
@@ -24,6 +26,7 @@ struct Query {
   // The view whose JSON and overlay are asked for (playlist=<id>: that
   // playlist's).
   ViewKey view = ViewKey::all();
+  bool recent = false;  // recent=1: the overlay with its recent-form line
 };
 
 // A body a browser keeps and asks for again with its tag: the same text,
@@ -54,15 +57,12 @@ class Content {
                                       const Query& query) const = 0;
 };
 
-// What one view answers with: the JSON, the overlay card without a player
-// picked and one per player.
+// What one view answers with: the JSON, and for each set of the card's
+// lines (CardLines::index) the overlay card without a player picked and one
+// per player.
 struct ViewPages {
   Tagged json;
-  std::string overlay;
-  std::map<std::uint64_t, std::string> overlays;
-  // The same with the note, for /overlay?note=1.
-  std::string notedOverlay;
-  std::map<std::uint64_t, std::string> notedOverlays;
+  std::array<Overlays, CardLines::kSets> overlays;
 };
 
 // Content rendered in advance: the page, the charts' points with their tag,

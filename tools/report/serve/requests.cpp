@@ -71,6 +71,12 @@ constexpr QueryParameter kQueryParameters[] = {
        return value == "1" || value == "0";
      },
      "note must be given once, as note=1 (or note=0 for off)"},
+    {"recent", kOverlayRoute,
+     [](std::string_view value, Query& query) {
+       query.recent = value == "1";
+       return value == "1" || value == "0";
+     },
+     "recent must be given once, as recent=1 (or recent=0 for off)"},
     // Any id a log can hold; one nobody played gets empty figures.
     {ViewKey::kQueryName, kViewRoutes,
      [](std::string_view value, Query& query) {

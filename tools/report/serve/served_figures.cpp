@@ -132,7 +132,7 @@ void ServedFigures::keep() {
     none.steamId = report.steamId;
     none.files = report.files;
     none.summary = noMatchFigures(report, gap);
-    unplayedCards_.push_back(cardSource(none.steamId, none.summary));
+    unplayedCards_.push_back(cardSource(none));
   }
   for (const PlayerReport& report : reports_) {
     for (const ViewOf& view : viewsOf(report)) cards_[view.key];
@@ -141,7 +141,7 @@ void ServedFigures::keep() {
     for (std::size_t i = 0; i < reports_.size(); ++i) {
       const Summary* view = viewFigures(reports_[i], key);
       each.push_back(
-          cardSource(reports_[i].steamId, view ? *view : unplayed_[i].summary));
+          cardSource(reports_[i], view ? *view : unplayed_[i].summary));
     }
   }
 }
@@ -154,12 +154,9 @@ ViewPages ServedFigures::viewPages(const std::vector<PlayerReport>& reports,
   ViewPages view;
   view.json = tagged(jsonText(playersJson(reports, gap, false, now, key)));
   const std::string script = liveScript("", "#card");
-  Overlays plain = overlays(cards, now, gap, script);
-  view.overlay = std::move(plain.latest);
-  view.overlays = std::move(plain.bySteamId);
-  Overlays noted = overlays(cards, now, gap, script, true);
-  view.notedOverlay = std::move(noted.latest);
-  view.notedOverlays = std::move(noted.bySteamId);
+  for (std::size_t i = 0; i < CardLines::kSets; ++i) {
+    view.overlays[i] = overlays(cards, now, gap, script, CardLines::at(i));
+  }
   return view;
 }
 
