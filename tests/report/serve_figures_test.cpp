@@ -314,9 +314,8 @@ TEST_F(PlaylistOverlay, APlaylistsSessionEndsByItsOwnLastMatch) {
 // Recent form follows the log: a doubles history of thirty evenings with
 // 1 or 2 saves, then ten matches of 1 save in its last days, which is down;
 // the next match's 3 saves leave chance unable to tell. The card's line
-// with recent=1 comes from the latest match's playlist, also in the view of
-// all playlists, whose figures leave each playlist's recent form to its
-// own view.
+// with recent=1 comes from the latest match's playlist, in the view of all
+// playlists as in that playlist's.
 class RecentForm : public testing::Test {
  protected:
   static std::string doubles(int saves, LocalTime time) {

@@ -143,18 +143,6 @@ const Summary* viewFigures(const PlayerReport& report, const ViewKey& key) {
   return nullptr;
 }
 
-const PlaylistRecent* playlistRecent(const PlayerReport& report,
-                                     std::int32_t playlistId) {
-  for (const Summary* figures :
-       {&report.summary, viewFigures(report, ViewKey::playlist(playlistId))}) {
-    if (figures == nullptr) continue;
-    const auto found = std::ranges::find(figures->recent, playlistId,
-                                         &PlaylistRecent::playlistId);
-    if (found != figures->recent.end()) return &*found;
-  }
-  return nullptr;
-}
-
 Summary noMatchFigures(const PlayerReport& report, std::chrono::minutes gap) {
   // The builder --playlist runs, given no match: one rule for what an empty
   // history shows.

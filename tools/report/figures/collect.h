@@ -66,11 +66,6 @@ std::vector<ViewOf> viewsOf(const PlayerReport& report);
 // playlist as --playlist <id> gives it, or null for a player with no kept
 // match there, whose figures are then noMatchFigures'.
 const Summary* viewFigures(const PlayerReport& report, const ViewKey& key);
-// A playlist's recent form as the report computed it: with the whole
-// history's figures, or else with that playlist's view; null when neither
-// has it.
-const PlaylistRecent* playlistRecent(const PlayerReport& report,
-                                     std::int32_t playlistId);
 // The figures of no match, as a playlist the player never played shows
 // them: their skipped rows still counted.
 Summary noMatchFigures(const PlayerReport& report, std::chrono::minutes gap);

@@ -52,12 +52,13 @@ std::string marksMarkup(const Card& card) {
 }  // namespace
 
 CardSource cardSource(const PlayerReport& player) {
-  return cardSource(player, player.summary);
+  return cardSource(player.steamId, player.summary);
 }
 
-CardSource cardSource(const PlayerReport& player, const Summary& summary) {
+CardSource cardSource(std::optional<std::uint64_t> steamId,
+                      const Summary& summary) {
   CardSource source;
-  source.steamId = player.steamId;
+  source.steamId = steamId;
   source.lastMatch = summary.lastTime;
   if (summary.sessions.empty()) return source;
   const Session& latest = summary.sessions.back();
@@ -81,8 +82,11 @@ CardSource cardSource(const PlayerReport& player, const Summary& summary) {
   if (const auto note = latestSessionNote(summary)) {
     card.note = nowText(summary, *note);
   }
-  if (const PlaylistRecent* recent =
-          playlistRecent(player, latest.lastPlaylist)) {
+  // A view's recent form holds each of its playlists', the whole
+  // history's every playlist's.
+  const auto recent = std::ranges::find(summary.recent, latest.lastPlaylist,
+                                        &PlaylistRecent::playlistId);
+  if (recent != summary.recent.end()) {
     const auto period =
         std::ranges::find(recent->periods, kCardPeriod,
                           [](const RecentPeriod& p) { return p.rule.key; });

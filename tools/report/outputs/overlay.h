@@ -58,9 +58,10 @@ struct CardSource {
   Card session;
 };
 CardSource cardSource(const PlayerReport& player);
-// The same of one of the player's views: a playlist's, whose session holds
-// that playlist's matches alone.
-CardSource cardSource(const PlayerReport& player, const Summary& view);
+// The same of one of the player's summaries: a playlist's view, whose
+// session holds that playlist's matches alone.
+CardSource cardSource(std::optional<std::uint64_t> steamId,
+                      const Summary& summary);
 
 // Whether the source's latest session is still going on at `now`: its last
 // match less than `gap` before.

@@ -132,7 +132,7 @@ void ServedFigures::keep() {
     none.steamId = report.steamId;
     none.files = report.files;
     none.summary = noMatchFigures(report, gap);
-    unplayedCards_.push_back(cardSource(none));
+    unplayedCards_.push_back(cardSource(none.steamId, none.summary));
   }
   for (const PlayerReport& report : reports_) {
     for (const ViewOf& view : viewsOf(report)) cards_[view.key];
@@ -141,7 +141,7 @@ void ServedFigures::keep() {
     for (std::size_t i = 0; i < reports_.size(); ++i) {
       const Summary* view = viewFigures(reports_[i], key);
       each.push_back(
-          cardSource(reports_[i], view ? *view : unplayed_[i].summary));
+          cardSource(reports_[i].steamId, view ? *view : unplayed_[i].summary));
     }
   }
 }
