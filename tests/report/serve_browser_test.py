@@ -54,11 +54,12 @@ DUEL = "Ranked Duel,10,1"
 CASUAL = "Casual,6,0"
 
 
-def row(minutes_ago, win, rating, playlist=DOUBLES):
+def row(minutes_ago, win, rating, playlist=DOUBLES, goals=1, saves=0,
+        shots=1):
     """A match that ended that long ago by the local clock, as the plugin
     writes it."""
     when = datetime.datetime.now() - datetime.timedelta(minutes=minutes_ago)
-    return (f"0,0,1,{rating},0,{playlist},0,100,1,"
+    return (f"0,0,{goals},{rating},0,{playlist},{saves},100,{shots},"
             f"{when:%Y-%m-%d %H:%M:%S},{int(win)}\r\n")
 
 
@@ -701,7 +702,8 @@ class Stopped(Browsing):
 class Fitted(Browsing):
     """The card in the 420 × 260 browser source the README gives, for a
     session of fourteen matches in three ranked playlists that ends in the
-    two losses the player's history marks."""
+    two losses the player's history marks, with fewer goals and more saves
+    and shots than the year before: every line the card can hold."""
 
     @classmethod
     def setUpClass(cls):
@@ -711,15 +713,16 @@ class Fitted(Browsing):
             playlist = (DUEL if i in (3, 7, 9) else STANDARD if i == 5
                         else DOUBLES)
             rows.append(row(2 + 3 * (len(results) - 1 - i), win,
-                            1000 + 7 * i, playlist))
+                            1000 + 7 * i, playlist, goals=i % 2,
+                            saves=3 + i % 2, shots=5 + i % 2))
         start(cls, {STEAM_ID: history(True) + "".join(rows)})
         cls.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
             "width": 420, "height": 260, "deviceScaleFactor": 1,
             "mobile": False})
 
     def test_the_card_fits_the_source(self):
-        for query in ("note=1", f"steam_id={STEAM_ID}&note=1", "",
-                      "playlist=11&note=1"):
+        for query in ("note=1&recent=1", f"steam_id={STEAM_ID}&note=1", "",
+                      "playlist=11&note=1&recent=1"):
             with self.subTest(query):
                 self.browser.get(f"{self.url}overlay?{query}")
                 found = lambda css: self.browser.find_elements(
@@ -731,6 +734,10 @@ class Fitted(Browsing):
                         "[data-field=more]")], ["+4"])
                     self.assertEqual(len(found("[data-field=note]")),
                                      int("note" in query))
+                self.assertEqual(
+                    [e.text for e in found("[data-field=recent]")],
+                    ["Last 30 days: goals down, saves up, +1 more"]
+                    if "recent" in query else [])
                 box = self.browser.execute_script("""
                     const card = document.querySelector("#card");
                     const r = card.getBoundingClientRect();
