@@ -6,9 +6,13 @@
 # play) and a 1,000,000-row log. Prints, side by side from one run of this
 # script, the median wall time of each and its peak resident memory, and the
 # page's (--html, with each playlist's view) over the terminal text's.
+# With BEFORE=<commit>, that commit's vantrelo-report is built beside this
+# one (in build/before) and both are timed in turns on the same logs: what a
+# change costs the text and the page, and the page's size.
 #
 #   scripts/bench-report.sh            # 9 runs of each on 40k, 5 on 1M
 #   RUNS_SMALL=21 RUNS_LARGE=9 scripts/bench-report.sh
+#   BEFORE=97a1fa8 ROWS=40000 scripts/bench-report.sh   # 40k rows only
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -34,6 +38,18 @@ cmake --build --preset ci --target vantrelo-report
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vantrelo-bench-report.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+
+before=
+if [[ -n "${BEFORE:-}" ]]; then
+  # Inside build/ (never committed), at the same depth as this checkout, so
+  # a compiler cache finds the files both share.
+  rm -rf build/before && git worktree prune
+  git worktree add -q --detach build/before "$BEFORE"
+  trap 'rm -rf "$work"; git worktree remove --force build/before' EXIT
+  (cd build/before && cmake --preset ci >/dev/null &&
+    cmake --build --preset ci --target vantrelo-report)
+  before=$PWD/build/before/build/ci/bin/vantrelo-report
+fi
 
 
 # The same summary with the csv module, a row at a time.
@@ -143,10 +159,39 @@ with open(os.devnull, "wb") as null:
 print(json.dumps({"ms": statistics.median(times) * 1000, "peak_kib": peak_kib}))
 PY
 
+# Each command of a pair in turn, n times, so a machine's load falls on
+# both alike: the medians, their ratio, and the page's size from each.
+cat >"$work/compare.py" <<'PY'
+import json, os, statistics, sys, time
+n, work, before, after, log = int(sys.argv[1]), *sys.argv[2:]
+def timed(command):
+    with open(os.devnull, "wb") as null:
+        start = time.perf_counter()
+        pid = os.posix_spawnp(command[0], command, os.environ,
+                              file_actions=[(os.POSIX_SPAWN_DUP2, null.fileno(), 1)])
+        _, status = os.waitpid(pid, 0)
+    if status != 0:
+        sys.exit(f"{command} failed")
+    return time.perf_counter() - start
+for output in ("text", "page"):
+    times = {"before": [], "this": []}
+    for _ in range(n):
+        for name, program in (("before", before), ("this", after)):
+            args = [program, log] if output == "text" else [
+                program, "--html", f"{work}/{name}.html", log]
+            times[name].append(timed(args))
+    b, a = (statistics.median(times[k]) * 1000 for k in ("before", "this"))
+    line = f"  {output}: before {b:8.1f} ms, this build {a:8.1f} ms, this / before {a / b:.3f}"
+    if output == "page":
+        sizes = [os.path.getsize(f"{work}/{k}.html") for k in ("before", "this")]
+        line += f"; page {sizes[0] / 1e6:.2f} MB before, {sizes[1] / 1e6:.2f} MB now"
+    print(line)
+PY
+
 report=$PWD/build/ci/bin/vantrelo-report
 small=${RUNS_SMALL:-9}
 large=${RUNS_LARGE:-5}
-for rows in 40000 1000000; do
+for rows in ${ROWS:-40000 1000000}; do
   mkdir -p "$work/$rows/bakkesmod/data"
   log=$work/$rows/bakkesmod/data/Vantrelo-Matches-76561198000000000.csv
   "$python" scripts/bench_log.py "$rows" "$log"
@@ -175,6 +220,10 @@ PY
   [[ $rows -gt 100000 ]] && runs=$large
   bytes=$(stat -c %s "$log")
   echo "== $rows rows ($((bytes / 1024)) KiB), median of $runs runs"
+  if [[ -n $before ]]; then
+    echo "  beside $BEFORE, in turns:"
+    "$python" "$work/compare.py" "$runs" "$work" "$before" "$report" "$log"
+  fi
   for tool in report-text report-html python-csv pandas; do
     case $tool in
       report-text) command=("$report" "$log") ;;
