@@ -94,15 +94,51 @@ struct Weighed {
   double variance = 0;
 };
 
+// One side of one stat in a single pass: its sum, Σx², and over its parts
+// of sessions ΣS², ΣS·n and Σn², from which both variances follow about a
+// mean known only at the end (Σ(x − m)² = Σx² − m·Σx, and Σ(S − n·m)² =
+// ΣS² − 2m·ΣS·n + m²·Σn²). Three periods of eight stats read a long
+// history two dozen times, so each read is one pass, not five.
 Weighed weigh(const std::vector<std::int32_t>& column, const Side& side,
               TrendKind kind) {
-  std::vector<std::int32_t> values;
-  values.reserve(side.matches.size());
-  for (const std::uint32_t match : side.matches)
-    values.push_back(column[match]);
-  const TrendLevel level = trendLevel(values, kind);
-  const double spread = trendSpread(side.starts, values, level.mean);
-  return {level, spread * spread};
+  std::int64_t sum = 0;
+  double squares = 0;
+  double sessionSquares = 0;
+  double sessionCross = 0;
+  double sessionSizes = 0;
+  std::int64_t session = 0;
+  double size = 0;
+  const auto close = [&] {
+    const auto s = static_cast<double>(session);
+    sessionSquares += s * s;
+    sessionCross += s * size;
+    sessionSizes += size * size;
+    session = 0;
+    size = 0;
+  };
+  std::size_t nextStart = 0;
+  for (std::size_t i = 0; i < side.matches.size(); ++i) {
+    if (nextStart < side.starts.size() && side.starts[nextStart] == i) {
+      close();
+      ++nextStart;
+    }
+    const std::int32_t x = column[side.matches[i]];
+    sum += x;
+    squares += static_cast<double>(x) * x;
+    session += x;
+    ++size;
+  }
+  close();
+  const auto n = static_cast<double>(side.matches.size());
+  const double mean = static_cast<double>(sum) / n;
+  // Rounding can leave a hair below 0 where the values never vary.
+  const double deviations =
+      std::max(0.0, squares - static_cast<double>(sum) * mean);
+  const double sessions =
+      std::max(0.0, sessionSquares - 2 * mean * sessionCross +
+                        mean * mean * sessionSizes);
+  return {trendLevel(side.matches.size(), sum, deviations, kind),
+          std::max(deviations, sessions) / n};
 }
 
 // The stat's levels and difference; its standard error apart, as the

@@ -177,14 +177,22 @@ void checkShape(const TrendInput& input, std::span<const TrendStat> stats) {
 }  // namespace
 
 TrendLevel trendLevel(std::span<const std::int32_t> values, TrendKind kind) {
-  const std::size_t m = values.size();
   const std::int64_t sum = sumOf(values);
+  const double mean =
+      static_cast<double>(sum) / static_cast<double>(values.size());
+  // A rate's interval needs no squares.
+  const double squares =
+      kind == TrendKind::kBinary ? 0.0 : squaredDeviations(values, mean);
+  return trendLevel(values.size(), sum, squares, kind);
+}
+
+TrendLevel trendLevel(std::size_t m, std::int64_t sum, double squares,
+                      TrendKind kind) {
   const double mean = static_cast<double>(sum) / static_cast<double>(m);
   Interval interval;
   if (kind == TrendKind::kBinary) {
     interval = wilson(static_cast<std::uint64_t>(sum), m);
   } else {
-    const double squares = squaredDeviations(values, mean);
     const double sd =
         m > 1 ? std::sqrt(squares / static_cast<double>(m - 1)) : 0.0;
     interval = tInterval(mean, sd, m);

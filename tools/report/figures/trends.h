@@ -185,6 +185,10 @@ struct TrendLevel {
 // The mean of `values` (at least one) with its 95% interval: Wilson's for a
 // rate, Student's t for a count.
 TrendLevel trendLevel(std::span<const std::int32_t> values, TrendKind kind);
+// The same from m values' sum and Σ (x − mean)², for a caller that summed
+// them as it went.
+TrendLevel trendLevel(std::size_t m, std::int64_t sum, double squares,
+                      TrendKind kind);
 
 // What a change in a stat is weighed against: the standard deviation of
 // single matches about `mean` (divisor n), or where a session's matches move
