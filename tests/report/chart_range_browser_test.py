@@ -9,7 +9,9 @@ from the view's latest timed match, the view's last 100 matches, or all),
 checked against the x range worked out here from the log's rows; the
 button shown is pressed, the range is kept in the address and comes back
 on a reload, an unknown range shows the whole history, and on the served
-page a new match moves the zoomed range on to take it in.
+page a new match moves the zoomed range on to take it in. A second player,
+whose latest match is casual and 10 days after their last ranked one, finds
+"7 days" disabled and their chart on the whole history.
 Usage: chart_range_browser_test.py VANTRELO_REPORT. Exits 77 (skipped)
 without python3-selenium, chromium or chromium-driver.
 """
@@ -33,6 +35,9 @@ REPORT = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else sys.exit(
 HEADER = ("Assists,Demos,Goals,MMR,MVP,Playlist,Playlist ID,Ranked,Saves,"
           "Score,Shots,Timestamp,Win\r\n")
 STEAM_ID = "76561198000000002"
+# A second player on the page, whose latest ranked match is weeks before
+# their latest match.
+QUIET = "76561198000000003"
 NAMES = {11: "Ranked Doubles", 10: "Ranked Duel", 6: "Private Match"}
 CASUAL = 6
 UNTIMED = 354  # a Ranked Doubles row in the last 100 matches
@@ -51,6 +56,15 @@ def matches(start, count=402):
         when = start + datetime.timedelta(hours=6 * n)
         out.append((playlist, rating, None if n == UNTIMED else when))
     return out
+
+
+def quiet_matches():
+    """40 Ranked Doubles matches a day apart, then a casual match 10 days
+    after the last: no ranked match in the last 7 days."""
+    start = datetime.datetime(2026, 1, 1, 20)
+    out = [(11, 1200 + n, start + datetime.timedelta(days=n))
+           for n in range(40)]
+    return out + [(CASUAL, 0, out[-1][2] + datetime.timedelta(days=10))]
 
 
 def log_text(rows):
@@ -83,35 +97,34 @@ def expected_range(rows, view, name):
 class Ranges(browser_support.Waits):
     """What a test reads of the page's charts and buttons."""
 
-    def chart_key(self, view):
-        return STEAM_ID if view == "all" else f"{STEAM_ID}/{view}"
-
-    def x_range(self, view):
+    def x_range(self, view, player=STEAM_ID):
+        key = player if view == "all" else f"{player}/{view}"
         return self.driver.execute_script(
             "const c = window.vantreloCharts?.charts.get(arguments[0]);"
             "return c ? [c.plot.scales.x.min, c.plot.scales.x.max] : null;",
-            self.chart_key(view))
+            key)
 
-    def pressed(self, view):
+    def pressed(self, view, player=STEAM_ID):
         """The ranges whose button is pressed in the view's chart."""
         return self.driver.execute_script(
-            "return [...document.querySelectorAll(`.view[data-view="
-            "'${arguments[0]}'] .ranges [aria-pressed=true]`)]"
-            ".map((b) => b.dataset.range);", view)
+            "return [...document.querySelectorAll(`section.player[data-key="
+            "'${arguments[1]}'] .view[data-view='${arguments[0]}'] .ranges"
+            " [aria-pressed=true]`)].map((b) => b.dataset.range);",
+            view, player)
 
-    def button(self, view, name):
+    def button(self, view, name, player=STEAM_ID):
         return self.driver.find_element(
-            By.CSS_SELECTOR,
+            By.CSS_SELECTOR, f"section.player[data-key='{player}'] "
             f".view[data-view='{view}'] .ranges [data-range='{name}']")
 
     def hash(self):
         return self.driver.execute_script("return location.hash")
 
-    def assert_shows(self, view, name, rows):
-        self.assert_becomes(lambda: self.x_range(view),
+    def assert_shows(self, view, name, rows, player=STEAM_ID):
+        self.assert_becomes(lambda: self.x_range(view, player),
                             expected_range(rows, view, name),
                             f"{view} chart on {name}")
-        self.assert_becomes(lambda: self.pressed(view), [name])
+        self.assert_becomes(lambda: self.pressed(view, player), [name])
 
 
 class WrittenPage(Ranges, unittest.TestCase):
@@ -119,11 +132,15 @@ class WrittenPage(Ranges, unittest.TestCase):
     def setUpClass(cls):
         cls.folder = tempfile.mkdtemp(prefix="vantrelo-range-browser.")
         cls.rows = matches(datetime.datetime(2026, 2, 1, 9))
-        log = os.path.join(cls.folder, f"Vantrelo-Matches-{STEAM_ID}.csv")
-        with open(log, "w", newline="") as out:
-            out.write(log_text(cls.rows))
+        cls.quiet = quiet_matches()
+        logs = []
+        for player, rows in ((STEAM_ID, cls.rows), (QUIET, cls.quiet)):
+            logs.append(os.path.join(cls.folder,
+                                     f"Vantrelo-Matches-{player}.csv"))
+            with open(logs[-1], "w", newline="") as out:
+                out.write(log_text(rows))
         cls.page = os.path.join(cls.folder, "report.html")
-        subprocess.run([REPORT, "--html", cls.page, log], check=True,
+        subprocess.run([REPORT, "--html", cls.page, *logs], check=True,
                        stdout=subprocess.DEVNULL)
         cls.browser = browser_support.Browser()
         cls.driver = cls.browser.driver
@@ -164,7 +181,8 @@ class WrittenPage(Ranges, unittest.TestCase):
         # The range is the player's: another view opens on it.
         self.button("11", "30d").click()
         self.driver.find_element(
-            By.CSS_SELECTOR, ".views [data-view='10']").click()
+            By.CSS_SELECTOR, f"section.player[data-key='{STEAM_ID}'] "
+            ".views [data-view='10']").click()
         self.assert_shows("10", "30d", self.rows)
         self.assert_becomes(self.hash, f"#{STEAM_ID}/10//30d")
 
@@ -178,8 +196,8 @@ class WrittenPage(Ranges, unittest.TestCase):
         self.driver.switch_to.active_element.send_keys(Keys.SPACE)
         self.assert_shows("all", "30d", self.rows)
         self.assertEqual(
-            self.driver.find_element(By.CSS_SELECTOR, ".view[data-view='all']"
-                                     " .ranges").get_attribute("aria-label"),
+            self.button("all", "7d").find_element(By.XPATH, "..")
+            .get_attribute("aria-label"),
             "Chart range")
 
     def test_reload_comes_back_to_the_view_period_and_range(self):
@@ -188,8 +206,9 @@ class WrittenPage(Ranges, unittest.TestCase):
         self.driver.refresh()
         self.assert_shows("11", "100m", self.rows)
         self.assert_becomes(lambda: self.driver.execute_script(
-            "return document.querySelector(`.view[data-view='11'] .periods"
-            " [aria-selected=true]`).dataset.period"), "30d")
+            "return document.querySelector(`section.player[data-key="
+            "'${arguments[0]}'] .view[data-view='11'] .periods"
+            " [aria-selected=true]`).dataset.period", STEAM_ID), "30d")
 
     def test_an_unknown_range_shows_the_whole_history(self):
         for fragment in (f"#{STEAM_ID}/all//1y", f"#{STEAM_ID}/all//<b>",
@@ -198,6 +217,18 @@ class WrittenPage(Ranges, unittest.TestCase):
             with self.subTest(fragment=fragment):
                 self.open(fragment)
                 self.assert_shows("all", "all", self.rows)
+
+    def test_a_period_with_no_ranked_match_is_disabled_and_shows_all(self):
+        self.open(f"#{QUIET}/all//7d")
+        self.assert_shows("all", "all", self.quiet, QUIET)
+        self.assert_becomes(lambda: [self.button("all", name, QUIET)
+                                     .is_enabled() for name in RANGES],
+                            [False, True, True, True])
+        self.button("all", "30d", QUIET).click()
+        self.assert_shows("all", "30d", self.quiet, QUIET)
+        # The other player's chart keeps its own range.
+        self.assert_shows("all", "all", self.rows)
+        self.assert_becomes(self.hash, f"#{QUIET}/all//30d")
 
     def test_a_zoom_of_ones_own_unpresses_and_a_press_zooms_back(self):
         self.open(f"#{STEAM_ID}/all//7d")

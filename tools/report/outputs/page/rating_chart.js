@@ -327,11 +327,12 @@
     }
 
     // The button of the range shown is pressed: the chosen one, or, after a
-    // drag or a double-click, the first that shows the same; none for a
-    // zoom of the player's own. A range with no charted match is disabled.
+    // drag, a double-click or a chosen range with no charted match, "all"
+    // or else the first that shows the same; none for a zoom of the
+    // player's own. A range with no charted match is disabled.
     markRanges(u) {
       const buttons = this.figure.querySelectorAll(".ranges [data-range]");
-      const names = Array.from(buttons, (b) => b.dataset.range);
+      const names = ["all"].concat(Array.from(buttons, (b) => b.dataset.range));
       const chosen = this.chosen();
       const shown = this.shows(u, chosen) ? chosen :
         names.find((name) => this.shows(u, name));
