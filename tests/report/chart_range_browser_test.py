@@ -280,7 +280,9 @@ class ServedPage(Ranges, unittest.TestCase):
         self.assert_shows("all", "7d", self.rows)
         # Before the clock's now: a match from the future is not counted.
         when = self.rows[-1][2] + datetime.timedelta(hours=5)
-        added = (11, 1500, when)
+        # A Duel match: Duel stays the first playlist (most played, then by
+        # id), so the chart extends its lines rather than being drawn anew.
+        added = (10, 1500, when)
         with open(self.log, "a", newline="") as log:
             log.write(log_text([added])[len(HEADER):])
         rows = self.rows + [added]
