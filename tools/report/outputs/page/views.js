@@ -114,15 +114,13 @@
     }
   }
 
-  // Each chart of the section on the range named, or on the whole history
-  // when its buttons have no such range; a drawn chart zooms at once when
-  // its range changes, or `always` (a button pressed again after a zoom of
-  // the player's own).
+  // Each chart of the section on the range named (one of the page's, as
+  // fromFragment keeps no other), or on the whole history when none is; a
+  // drawn chart zooms at once when its range changes, or `always` (a
+  // button pressed again after a zoom of the player's own).
   function showRange(section, wanted, always = false) {
     for (const group of section.querySelectorAll(".ranges")) {
-      const known = Array.from(group.querySelectorAll("[data-range]"))
-        .some((b) => b.dataset.range === wanted);
-      const range = known ? wanted : "all";
+      const range = wanted ?? "all";
       if (group.dataset.chosen === range && !always) continue;
       group.dataset.chosen = range;
       window.vantreloCharts?.zoom(group.closest("figure"));
