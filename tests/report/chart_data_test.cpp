@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "figures/collect.h"
 #include "figures/summary.h"
 #include "outputs/chart.h"
 #include "outputs/html.h"
@@ -88,6 +89,48 @@ TEST(ChartColumns, ArraysPerRankedPlaylistInTheSummarysOrder) {
   EXPECT_EQ(duel["colour"], palette::kSeries[1]);
   EXPECT_EQ(sums(duel["match"]), (std::vector<long long>{2}));
   EXPECT_EQ(duel["won"], "L");
+}
+
+// What the range buttons count back from: the latest time of the view's
+// matches, casual ones too, and each playlist's view's own latest time and
+// match count; no time at all is null.
+TEST(ChartColumns, LatestTimesAndCountsForTheRangeButtons) {
+  testsupport::TempWorkdir dir;
+  const std::string header = reporttest::kHeader;
+  const std::string name = "Vantrelo-Matches-76561198000000001.csv";
+  const auto chartOf = [&](const std::string& rows) {
+    testsupport::writeFileBytes(name, header + rows);
+    Player player;
+    player.sources.push_back({name, name, std::nullopt, {}, name});
+    ReadSettings settings;
+    settings.keepRatings = true;
+    settings.views = true;
+    std::string out;
+    appendChart(out, collect(player, settings, nullptr), JsonText::kFile);
+    return Json::parse(out);
+  };
+  const long long march1 = 1709251200;  // 2024-03-01 00:00:00
+  const Json chart = chartOf(
+      "0,0,1,1000,0,Doubles,11,1,0,100,1,2024-03-01 19:00:00,1\r\n"
+      "0,0,1,900,0,Duel,10,1,0,100,1,2024-03-01 19:20:00,0\r\n"
+      "0,0,1,1009,0,Doubles,11,1,0,100,1,,1\r\n"
+      "0,0,1,1001,0,Doubles,11,1,0,100,1,2024-03-02 20:00:00,0\r\n"
+      "0,0,1,0,0,Casual,6,0,0,100,1,2024-03-05 21:00:00,0\r\n");
+  EXPECT_EQ(chart["latest"], march1 + 4 * 86400 + 21 * 3600);
+  const Json& playlists = chart["playlists"];
+  ASSERT_EQ(playlists.size(), 2u);
+  EXPECT_EQ(playlists[0]["id"], 11);
+  EXPECT_EQ(playlists[0]["ownLatest"], march1 + 86400 + 20 * 3600);
+  EXPECT_EQ(playlists[0]["ownMatches"], 3);
+  EXPECT_EQ(playlists[1]["id"], 10);
+  EXPECT_EQ(playlists[1]["ownLatest"], march1 + 19 * 3600 + 20 * 60);
+  EXPECT_EQ(playlists[1]["ownMatches"], 1);
+
+  const Json untimed = chartOf(
+      "0,0,1,1000,0,Doubles,11,1,0,100,1,,1\r\n"
+      "0,0,1,900,0,Duel,10,1,0,100,1,,0\r\n");
+  EXPECT_TRUE(untimed["latest"].is_null());
+  EXPECT_TRUE(untimed["playlists"][0]["ownLatest"].is_null());
 }
 
 TEST(ChartColumns, NoRankedRatingNoPlaylists) {

@@ -148,6 +148,13 @@ void writeSessions(JsonWriter& json, std::string_view name,
       [step = Steps{}](std::uint32_t first) mutable { return step(first); });
 }
 
+// The time of the latest match that has one, as the chart's range buttons
+// count recent form's day periods back from it; null when none has.
+Json latestOf(const Summary& summary) {
+  if (!summary.lastTime) return nullptr;
+  return summary.lastTime->time_since_epoch().count();
+}
+
 // A playlist's line, its keys in sorted order (JsonWriter): a new column
 // goes in its alphabetical place. With `view`, the line is also its
 // playlist's view's chart, and names that view.
@@ -168,6 +175,8 @@ void writePlaylist(JsonWriter& json, const ChartLine& line,
                 [step = Steps{}](const RatingPoint& p) mutable {
                   return step(p.ownNumber);
                 });
+    json.field("ownLatest", latestOf(view->summary));
+    json.field("ownMatches", view->summary.overall.matches);
     writeSessions(json, "ownSessions", view->summary);
   }
   writeColumn(json, "rating", points,
@@ -198,6 +207,7 @@ const View* viewOf(const std::vector<View>& views, std::int32_t id) {
 void writeChart(JsonWriter& json, const Summary& summary,
                 const std::vector<View>& views) {
   json.open('{');
+  json.field("latest", latestOf(summary));
   json.field("matches", summary.overall.matches);
   json.key("playlists");
   json.open('[');

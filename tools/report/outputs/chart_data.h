@@ -15,10 +15,13 @@
 namespace vantrelo::report {
 
 // One player's chart:
-//   {"matches": <matches counted>,
+//   {"latest": <seconds of the latest match with a time; null: none>,
+//    "matches": <matches counted>,
 //    "playlists": [{"colour", "dashed", "id",
 //                   "match": [<match number, as steps>],
 //                   "own": [<its own match number, as steps>],
+//                   "ownLatest": <its view's "latest">,
+//                   "ownMatches": <its view's matches counted>,
 //                   "ownSessions": [<its own sessions' first match, as steps>],
 //                   "rating": [<rating after it>],
 //                   "time": [<seconds of the local clock, as steps from the
@@ -29,9 +32,9 @@ namespace vantrelo::report {
 //    "sessions": [<first match of each session, as steps>]}
 // A playlist is there when it is ranked and has a rating, as in the SVG
 // chart, in the summary's order and colours; none without summary.ratings.
-// "own", "ownSessions" and "view" are there when the player has a view per
-// playlist (`views`): so the page draws a view's chart from these points
-// rather than carrying them twice.
+// "own", "ownLatest", "ownMatches", "ownSessions" and "view" are there when the
+// player has a view per playlist (`views`): so the page draws a view's chart
+// from these points rather than carrying them twice.
 //
 // Appended to `out` as JSON text, for a file (or a response) or to sit
 // inside a <script> element, where every '<' is escaped so that no title can

@@ -26,6 +26,25 @@ constexpr std::string_view kNeedsScripting =
     "this browser has turned off; every table below still shows.</p>"
     "</noscript>\n";
 
+// The buttons that zoom the chart to recent form's periods, or back to the
+// whole history; the script keeps the player's choice in the address and
+// marks the one shown as pressed.
+constexpr std::string_view kRanges =
+    "<div class=\"ranges\" role=\"group\" aria-label=\"Chart range\">"
+    "<button type=\"button\" data-range=\"7d\" aria-pressed=\"false\">"
+    "7 days</button>"
+    "<button type=\"button\" data-range=\"30d\" aria-pressed=\"false\">"
+    "30 days</button>"
+    "<button type=\"button\" data-range=\"100m\" aria-pressed=\"false\">"
+    "100 matches</button>"
+    "<button type=\"button\" data-range=\"all\" aria-pressed=\"true\">"
+    "All</button></div>\n";
+
+// What a figure with a chart holds before its readout.
+std::string chartPlace() {
+  return std::string(kRanges) + std::string(kNeedsScripting);
+}
+
 }  // namespace
 
 void appendRatingChartFigure(std::string& page, const PlayerReport& player,
@@ -35,7 +54,7 @@ void appendRatingChartFigure(std::string& page, const PlayerReport& player,
   if (chartLines(player.summary).empty() || player.summary.ratings.empty()) {
     page += "<p class=\"files\">No ranked match with a rating to chart.</p>\n";
   } else {
-    page += kNeedsScripting;
+    page += chartPlace();
   }
   if (points) {
     page += "<script type=\"application/json\" class=\"chart-data\">";
@@ -52,7 +71,7 @@ std::string viewChartFigure(const PlayerReport& player, const ViewOf& view) {
   out +=
       chartLines(*view.summary).empty()
           ? "<p class=\"files\">No ranked match with a rating to chart.</p>\n"
-          : std::string(kNeedsScripting);
+          : chartPlace();
   return out + "<p class=\"readout\"></p>\n</figure>\n";
 }
 

@@ -12,8 +12,9 @@ namespace vantrelo::report {
 
 // The chart's heading and <figure class="chart" data-chart="key">: with
 // `points`, the points in a JSON <script> (without, the script takes them
-// from /chart.json), a note for a browser without scripting where a chart
-// is drawn, and the place of the readout of the match pointed at. The key
+// from /chart.json), the buttons that zoom it to recent form's periods and
+// a note for a browser without scripting where a chart is drawn, and the
+// place of the readout of the match pointed at. The key
 // is the player's (chartKey), which /chart.json has too. Appended to the
 // page, as a long career's points are most of it; `spill` as appendChart
 // takes it.

@@ -73,7 +73,43 @@
     const sessions = [];
     let s = 0;
     for (const step of chart.sessions) sessions.push(s += step);
-    return {lists, x, ys, who, at, indices, sessions};
+    return {lists, x, ys, who, at, indices, sessions,
+            count: chart.matches, latest: chart.latest ?? null};
+  }
+
+  // The periods of the range buttons, as recent form counts them: the
+  // view's last 100 matches, or its matches at or after its latest timed
+  // match's time less 7 or 30 whole days.
+  const rangeRules = new Map([
+    ["7d", {days: 7}],
+    ["30d", {days: 30}],
+    ["100m", {matches: 100}],
+  ]);
+  const daySeconds = 86400;
+
+  // The x scale's [min, max] that shows a range: from its first point on
+  // the chart to the last point; "all" (or a name not known) shows every
+  // point. null when no point is in the range, as in a view whose latest
+  // matches are unrated. One point alone is shown a match either side.
+  function rangeOf(d, range) {
+    if (d.x.length === 0) return null;
+    const last = d.x[d.x.length - 1];
+    const rule = rangeRules.get(range);
+    let first = 0;
+    if (rule?.matches) {
+      first = firstAtLeast(d.x, d.count - rule.matches);
+    } else if (rule) {
+      if (d.latest === null) return null;
+      const from = d.latest - rule.days * daySeconds;
+      first = d.x.findIndex((m, i) => {
+        const t = d.lists[d.who[i]].time[d.at[i]];
+        return t !== null && t >= from;
+      });
+      if (first < 0) return null;
+    }
+    if (first >= d.x.length) return null;
+    const min = d.x[first];
+    return min === last ? [min - 1, last + 1] : [min, last];
   }
 
   // The first index of an ascending array whose value is v or more.
@@ -255,6 +291,7 @@
         cursor: {drag: {x: true, y: false}},
         hooks: {
           setCursor: [(u) => showReadout(this.readout, this.d, u.cursor.idx)],
+          setScale: [(u, key) => key === "x" && this.markRanges(u)],
           drawAxes: [(u) => drawSessions(u, this.d)],
           draw: [markDrawn]}});
     }
@@ -266,10 +303,49 @@
         init();
       });
       showReadout(this.readout, this.d, null);
+      this.zoom();
+    }
+
+    // The range the player chose (views.js keeps it on the buttons' group).
+    chosen() {
+      return this.figure.querySelector(".ranges")?.dataset.chosen || "all";
+    }
+
+    // Whether the x scale shows exactly that range.
+    shows(u, range) {
+      const r = rangeOf(this.d, range);
+      return r !== null && u.scales.x.min === r[0] && u.scales.x.max === r[1];
+    }
+
+    // Zooms to the chosen range, or to the whole history when none of the
+    // view's charted matches is in it.
+    zoom() {
+      const [min, max] = rangeOf(this.d, this.chosen()) ??
+          rangeOf(this.d, "all");
+      this.plot.setScale("x", {min, max});
+      this.markRanges(this.plot);
+    }
+
+    // The button of the range shown is pressed: the chosen one, or, after a
+    // drag, a double-click or a chosen range with no charted match, "all"
+    // or else the first that shows the same; none for a zoom of the
+    // player's own. A range with no charted match is disabled.
+    markRanges(u) {
+      const buttons = this.figure.querySelectorAll(".ranges [data-range]");
+      const names = ["all"].concat(Array.from(buttons, (b) => b.dataset.range));
+      const chosen = this.chosen();
+      const shown = this.shows(u, chosen) ? chosen :
+        names.find((name) => this.shows(u, name));
+      for (const button of buttons) {
+        button.disabled = rangeOf(this.d, button.dataset.range) === null;
+        button.setAttribute("aria-pressed",
+            String(button.dataset.range === shown));
+      }
     }
 
     // New points: the same lines are extended in place, keeping a zoom,
-    // hidden lines and the pointer; a new playlist builds the chart again.
+    // hidden lines and the pointer; a chosen range shown moves on to take
+    // them in; a new playlist builds the chart again.
     update(chart) {
       const d = decode(chart);
       const u = this.plot;
@@ -284,8 +360,10 @@
       const old = this.d.x;
       const zoomed = u.scales.x.min > old[0] ||
           u.scales.x.max < old[old.length - 1];
+      const ranged = this.shows(u, this.chosen());
       this.d = d;
-      u.setData([d.x].concat(d.ys), !zoomed);
+      u.setData([d.x].concat(d.ys), !zoomed && !ranged);
+      if (ranged) this.zoom(); else this.markRanges(u);
       u.setLegend({idx: u.cursor.idx});
     }
 
@@ -309,9 +387,8 @@
   function viewOf(chart, view) {
     const p = chart.playlists.find((q) => q.view === view);
     if (!p) return null;
-    let matches = 0;
-    for (const step of p.own) matches += step;
-    return {matches, sessions: p.ownSessions,
+    return {matches: p.ownMatches, latest: p.ownLatest,
+            sessions: p.ownSessions,
             playlists: [Object.assign({}, p, {match: p.own})]};
   }
 
@@ -369,10 +446,19 @@
     }
   }
 
+  // Zooms the drawn chart of `figure` to its chosen range; one not drawn
+  // yet takes it when drawn.
+  function zoom(figure) {
+    for (const shown of charts.values()) {
+      if (shown.figure === figure) shown.zoom();
+    }
+  }
+
   window.vantreloCharts = {
     charts,
     drawAll,
     keep,
+    zoom,
     // Each player's points under their key, as /chart.json has them; each
     // drawn chart of the player, of any view, takes its own share, and a
     // chart shown but not yet drawn (the served page's, at first) is drawn.

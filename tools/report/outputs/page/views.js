@@ -1,8 +1,10 @@
 // The switch between a player's views (all playlists, then one per
-// playlist), one shown at a time, and between the periods of their recent
-// form: kept in the page's fragment as "#<player's key>/<view>", with
-// "/<period>" once a period is picked, one such part per player joined by
-// "&", so a reload or a bookmark opens the same views. Each part is written with
+// playlist), one shown at a time, between the periods of their recent form
+// and between the ranges of their rating charts: kept in the page's
+// fragment as "#<player's key>/<view>", with "/<period>" once a period is
+// picked and "/<period>/<range>" once a range is (the period empty when
+// none is picked), one such part per player joined by "&", so a reload or
+// a bookmark opens the same views. Each part is written with
 // encodeURIComponent, which leaves no "&" of its own. The fragment is
 // anyone's text: it is only compared with the views the page holds, never
 // put into markup or a selector. The served page's live script hands its
@@ -15,6 +17,9 @@
   // The period of recent form shown per player's key; a player not in it
   // shows the one the page marks.
   const periods = new Map();
+  // The rating charts' range per player's key; a player not in it sees
+  // the whole history.
+  const ranges = new Map();
 
   // A fragment naming no view shows every player's all playlists; one that
   // names some (a link to one view among them) changes those alone.
@@ -27,6 +32,7 @@
     if (raw === "") {
       chosen.clear();
       periods.clear();
+      ranges.clear();
     }
     const keys = Array.from(
       document.querySelectorAll("section.player[data-key]"),
@@ -41,19 +47,31 @@
       const key = keys.filter((k) => text.startsWith(k + "/"))
         .reduce((a, b) => (b.length > a.length ? b : a), "");
       if (key === "") continue;
-      const [view, period] = text.slice(key.length + 1).split("/");
+      const [view, period, range] = text.slice(key.length + 1).split("/");
       chosen.set(key, view);
-      if (period !== undefined) periods.set(key, period);
+      if (period) periods.set(key, period);
+      if (rangeNames().has(range)) ranges.set(key, range);
     }
   }
 
+  // The ranges the page's charts offer: a range read from the fragment is
+  // kept only when it is one of them.
+  const rangeNames = () => new Set(Array.from(
+    document.querySelectorAll(".ranges [data-range]"),
+    (button) => button.dataset.range));
+
   function fragment() {
-    const keys = new Set([...chosen.keys(), ...periods.keys()]);
-    return "#" + Array.from(keys, (key) =>
-      encodeURIComponent(key) + "/" + encodeURIComponent(
-        chosen.get(key) ?? "all") +
-      (periods.has(key) ? "/" + encodeURIComponent(periods.get(key)) : ""))
-      .join("&");
+    const keys = new Set([...chosen.keys(), ...periods.keys(),
+                          ...ranges.keys()]);
+    return "#" + Array.from(keys, (key) => {
+      let part = encodeURIComponent(key) + "/" +
+        encodeURIComponent(chosen.get(key) ?? "all");
+      if (periods.has(key) || ranges.has(key)) {
+        part += "/" + encodeURIComponent(periods.get(key) ?? "");
+      }
+      if (ranges.has(key)) part += "/" + encodeURIComponent(ranges.get(key));
+      return part;
+    }).join("&");
   }
 
   // The tabs of a view switch and of a period switch.
@@ -96,6 +114,19 @@
     }
   }
 
+  // Each chart of the section on the range named (one of the page's, as
+  // fromFragment keeps no other), or on the whole history when none is; a
+  // drawn chart zooms at once when its range changes, or `always` (a
+  // button pressed again after a zoom of the player's own).
+  function showRange(section, wanted, always = false) {
+    for (const group of section.querySelectorAll(".ranges")) {
+      const range = wanted ?? "all";
+      if (group.dataset.chosen === range && !always) continue;
+      group.dataset.chosen = range;
+      window.vantreloCharts?.zoom(group.closest("figure"));
+    }
+  }
+
   function drawShown(section) {
     if (window.vantreloCharts) window.vantreloCharts.drawAll(section);
   }
@@ -112,6 +143,7 @@
     for (const section of root.querySelectorAll("section.player[data-key]")) {
       show(section, chosen.get(section.dataset.key));
       showPeriod(section, periods.get(section.dataset.key));
+      showRange(section, ranges.get(section.dataset.key));
     }
   }
 
@@ -158,9 +190,19 @@
     written.then(copied, () => field.select());
   }
 
+  function chooseRange(button) {
+    const section = button.closest("section.player[data-key]");
+    if (!section) return;
+    ranges.set(section.dataset.key, button.dataset.range);
+    history.replaceState(null, "", fragment());
+    showRange(section, button.dataset.range, true);
+  }
+
   document.addEventListener("click", (event) => {
     const tab = event.target.closest(SWITCH_TABS);
     if (tab) choose(tab);
+    const range = event.target.closest(".ranges [data-range]");
+    if (range) chooseRange(range);
     const button = event.target.closest(".overlay-address button.copy");
     if (button) copy(button);
   });
