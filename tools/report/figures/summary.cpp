@@ -46,6 +46,7 @@ SummaryBuilder::Playlist& SummaryBuilder::playlistOf(std::int32_t id) {
 }
 
 void SummaryBuilder::closeSession() {
+  records_.closeSession(session_.start, session_.ratings);
   for (const RatingChange& change : session_.ratings) {
     playlists_[change.playlistId].inSession.reset();
   }
@@ -144,6 +145,16 @@ std::vector<PlaylistRecent> SummaryBuilder::recentOf(
   return recent;
 }
 
+Records SummaryBuilder::recordsOf(const Summary& summary) {
+  std::vector<std::int32_t> ranked;
+  for (const PlaylistSummary& each : summary.playlists) {
+    if (each.ranked) ranked.push_back(each.id);
+  }
+  const std::uint64_t latest =
+      summary.sessions.empty() ? added_ : summary.sessions.back().firstMatch;
+  return records_.finish(latest, ranked);
+}
+
 void SummaryBuilder::add(const Match& match) {
   Playlist& playlist = playlistOf(match.playlistId);
   PlaylistSummary& summary = playlist.summary;
@@ -164,6 +175,8 @@ void SummaryBuilder::add(const Match& match) {
                             : *match.time;
   }
   addToTrend(match, playlist, addToSession(match, playlist));
+  records_.add(match);
+  spread_.add(match);
   if (options_.keepRatings && match.rating != kNoRating) {
     summary_.ratings[match.playlistId].push_back(
         {match.time.value_or(LocalTime{}), static_cast<std::uint32_t>(added_),
@@ -196,6 +209,8 @@ Summary SummaryBuilder::finish(std::uint64_t skippedRows) {
                    [](const PlaylistSummary& a, const PlaylistSummary& b) {
                      return a.figures.matches > b.figures.matches;
                    });
+  summary.records = recordsOf(summary);
+  summary.distributions = spread_.finish();
   if (options_.trends != Trends::kLeftOut) {
     summary.trends = trendsOf(summary.playlists);
     summary.recent = recentOf(summary.playlists);

@@ -16,6 +16,8 @@
 
 #include "figures/insights.h"
 #include "figures/recent.h"
+#include "figures/records.h"
+#include "figures/spread.h"
 #include "figures/streak.h"
 #include "figures/trends.h"
 #include "read/log_time.h"
@@ -164,6 +166,9 @@ struct Summary {
   // Every playlist's recent form, from the same matches and sessions as its
   // trends, in the playlists' order.
   std::vector<PlaylistRecent> recent;
+  Records records;
+  // Each stat's spread, in kStats' order; none without matches.
+  std::vector<StatSpread> distributions;
 
   // The playlist of that id; every id a session or point names is here.
   const PlaylistSummary& playlist(std::int32_t id) const;
@@ -246,6 +251,7 @@ class SummaryBuilder {
       const std::vector<PlaylistSummary>& playlists) const;
   std::vector<PlaylistRecent> recentOf(
       const std::vector<PlaylistSummary>& playlists) const;
+  Records recordsOf(const Summary& summary);
 
   std::chrono::minutes gap_;
   SummaryOptions options_;
@@ -255,6 +261,8 @@ class SummaryBuilder {
   Session session_;
   SessionCut sessionCut_;
   InsightsBuilder insights_;
+  RecordsBuilder records_;
+  SpreadBuilder spread_;
   std::uint64_t added_ = 0;
 };
 

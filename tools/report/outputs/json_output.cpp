@@ -4,6 +4,7 @@
 
 #include "figures/now.h"
 #include "outputs/format.h"
+#include "outputs/records_json.h"
 #include "read/log_time.h"
 
 namespace vantrelo::report {
@@ -65,6 +66,8 @@ Json summaryJson(const Summary& summary, bool withSessions) {
     j["sessions"] = std::move(sessions);
   }
   j["recent"] = summary.recent;
+  j["records"] = recordsJson(summary.records);
+  j["distributions"] = distributionsJson(summary.distributions);
   return j;
 }
 

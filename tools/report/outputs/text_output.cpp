@@ -8,6 +8,7 @@
 
 #include "outputs/format.h"
 #include "outputs/recent_words.h"
+#include "outputs/records_words.h"
 #include "outputs/trend_words.h"
 #include "read/log_time.h"
 #include "text/utf8.h"
@@ -313,6 +314,26 @@ std::string recentText(const Summary& summary, bool withTables) {
   return out + "\n" + wrapped(whatRecentFormMeans(), 78);
 }
 
+// The records, a line each, and with `withSpread` each stat's spread as a
+// table of its bars.
+std::string recordsText(const Summary& summary, bool withSpread) {
+  std::string out = "\nRecords\n";
+  for (const std::string& line : recordLines(summary)) {
+    out += indented(wrapped(line, 76));
+  }
+  if (!withSpread) return out;
+  out +=
+      "\nSpread: matches at each value and their win rate; what went with "
+      "winning, not what caused it\n";
+  using A = Align;
+  for (std::size_t s = 0; s < summary.distributions.size(); ++s) {
+    out += "\n" + indented(table(
+                      spreadRows(kStats[s], summary.distributions[s]),
+                      {A::kRight, A::kRight, A::kRight, A::kRight, A::kLeft}));
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string summaryText(const Summary& summary, bool withCourse) {
@@ -321,8 +342,8 @@ std::string summaryText(const Summary& summary, bool withCourse) {
          playlistTable(summary) + "\n" + statNames() +
          ": per match. Rating: first → last read, change.\nStreak: the "
          "current run of wins (W) or losses (L).\n" +
-         recentText(summary, withCourse) + insightsText(summary.insights) +
-         trendsText(summary, withCourse);
+         recordsText(summary, withCourse) + recentText(summary, withCourse) +
+         insightsText(summary.insights) + trendsText(summary, withCourse);
 }
 
 std::string sessionsText(const Summary& summary, std::chrono::minutes gap) {
