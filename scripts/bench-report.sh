@@ -55,6 +55,113 @@ if [[ -n "${BEFORE:-}" ]]; then
   before=$PWD/build/before/build/ci/bin/vantrelo-report
 fi
 
+# The same summary with the csv module, a row at a time.
+cat >"$work/summary_csv.py" <<'PY'
+import csv, datetime, json, sys
+stats = ("Goals", "Assists", "Saves", "Shots", "Demos")
+per = {}
+streak = [None, 0]
+sessions, last_time, latest = 0, None, None
+with open(sys.argv[1], newline="", encoding="utf-8") as f:
+    for row in csv.DictReader(f):
+        pid = int(row["Playlist ID"])
+        p = per.setdefault(pid, {"name": row["Playlist"], "matches": 0, "wins": 0,
+                                 "mvps": 0, "first": None, "last": None,
+                                 "peak": None, "streak": [None, 0],
+                                 **{s: 0 for s in stats}})
+        win = row["Win"] == "1"
+        p["matches"] += 1
+        p["wins"] += win
+        p["mvps"] += int(row["MVP"]) != 0
+        for s in stats:
+            p[s] += int(row[s])
+        mmr = int(row["MMR"])
+        if mmr != -2147483648:
+            p["first"] = mmr if p["first"] is None else p["first"]
+            p["last"] = mmr
+            p["peak"] = mmr if p["peak"] is None else max(p["peak"], mmr)
+        for s in (p["streak"], streak):
+            s[:] = [win, s[1] + 1] if s[0] == win else [win, 1]
+        t = datetime.datetime.strptime(row["Timestamp"], "%Y-%m-%d %H:%M:%S")
+        if last_time is None or abs((t - last_time).total_seconds()) >= 3600:
+            sessions += 1
+            latest = [t, t, 0, 0]
+        latest[1] = t
+        latest[2] += 1
+        latest[3] += win
+        last_time = t
+out = {"sessions": sessions, "playlists": []}
+for pid, p in sorted(per.items(), key=lambda kv: (-kv[1]["matches"], kv[0])):
+    out["playlists"].append({"id": pid, "name": p["name"], "matches": p["matches"],
+        "wins": p["wins"], "losses": p["matches"] - p["wins"],
+        "per_match": {s.lower(): p[s] / p["matches"] for s in stats},
+        "mvps": p["mvps"], "rating": [p["first"], p["last"], p["peak"]],
+        "streak": p["streak"]})
+out["latest_session"] = [str(latest[0]), str(latest[1]), latest[2], latest[3]]
+json.dump(out, sys.stdout)
+PY
+
+# The same summary with pandas, a column at a time.
+cat >"$work/summary_pandas.py" <<'PY'
+import json, sys
+import pandas as pd
+stats = ["Goals", "Assists", "Saves", "Shots", "Demos"]
+log = pd.read_csv(sys.argv[1])
+log["Time"] = pd.to_datetime(log["Timestamp"], format="%Y-%m-%d %H:%M:%S")
+log["MVP"] = log["MVP"] != 0
+rated = log[log["MMR"] != -2147483648]
+groups = log.groupby("Playlist ID")
+table = groups.agg(name=("Playlist", "last"), matches=("Win", "size"),
+                   wins=("Win", "sum"), mvps=("MVP", "sum"),
+                   **{s: (s, "mean") for s in stats})
+ratings = rated.groupby("Playlist ID")["MMR"].agg(["first", "last", "max"])
+def streak(wins):
+    runs = (wins != wins.shift()).cumsum()
+    return [bool(wins.iloc[-1]), int((runs == runs.iloc[-1]).sum())]
+streaks = groups["Win"].apply(streak)
+gap = log["Time"].diff().abs() >= pd.Timedelta(hours=1)
+session = gap.cumsum()
+latest = log[session == session.iloc[-1]]
+table = table.sort_values("matches", ascending=False, kind="stable")
+out = {"sessions": int(session.iloc[-1]) + 1, "playlists": []}
+for pid, p in table.iterrows():
+    r = ratings.loc[pid] if pid in ratings.index else None
+    out["playlists"].append({"id": int(pid), "name": p["name"],
+        "matches": int(p["matches"]), "wins": int(p["wins"]),
+        "losses": int(p["matches"] - p["wins"]),
+        "per_match": {s.lower(): float(p[s]) for s in stats},
+        "mvps": int(p["mvps"]),
+        "rating": None if r is None else [int(r["first"]), int(r["last"]), int(r["max"])],
+        "streak": streaks.loc[pid]})
+out["latest_session"] = [str(latest["Time"].iloc[0]), str(latest["Time"].iloc[-1]),
+                         len(latest), int(latest["Win"].sum())]
+json.dump(out, sys.stdout)
+PY
+
+# Median wall time of a command over n runs, each started with posix_spawn
+# (no copy of this script's memory), and its peak resident memory from one
+# more run under GNU time: a child's peak counts what it shared with its
+# parent before exec, and time's own is a few hundred KiB.
+cat >"$work/measure.py" <<'PY'
+import json, os, statistics, subprocess, sys, tempfile, time
+n, command = int(sys.argv[1]), sys.argv[2:]
+times = []
+with open(os.devnull, "wb") as null:
+    for _ in range(n):
+        start = time.perf_counter()
+        pid = os.posix_spawnp(command[0], command, os.environ,
+                              file_actions=[(os.POSIX_SPAWN_DUP2, null.fileno(), 1)])
+        _, status = os.waitpid(pid, 0)
+        times.append(time.perf_counter() - start)
+        if status != 0:
+            sys.exit(f"{command} failed")
+    with tempfile.NamedTemporaryFile("r") as peak:
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak.name, *command],
+                       stdout=null, check=True)
+        peak_kib = int(peak.read().split()[-1])
+print(json.dumps({"ms": statistics.median(times) * 1000, "peak_kib": peak_kib}))
+PY
+
 # Each command of a pair in turn, n times, so a machine's load falls on
 # both alike: the medians, their ratio, and the page's size from each.
 cat >"$work/compare.py" <<'PY'
