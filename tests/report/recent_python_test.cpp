@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "python_answer.h"
 #include "read/log_time.h"
 #include "run.h"
 #include "support.h"
@@ -192,14 +193,7 @@ json.dump(from_log(sys.argv[1], int(sys.argv[2])), sys.stdout)
 )";
 
 json pythonAnswer(const std::string& arguments) {
-  std::ofstream("recent.py") << kPythonScript;
-  std::string command = "false";
-#ifdef PYTHON3_PATH
-  command = std::string("'") + PYTHON3_PATH + "' recent.py " + arguments +
-            " > recent-answer.json";
-#endif
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  return json::parse(testsupport::readFileBytes("recent-answer.json"));
+  return reporttest::pythonAnswer<json>("recent", kPythonScript, arguments);
 }
 
 struct Playlist {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "python_answer.h"
 #include "read/log_time.h"
 #include "run.h"
 #include "support.h"
@@ -187,14 +188,7 @@ json.dump(answer(sys.argv[1], int(sys.argv[2]), sys.argv[3]), sys.stdout)
 )";
 
 json pythonAnswer(const std::string& arguments) {
-  std::ofstream("records.py") << kPythonScript;
-  std::string command = "false";
-#ifdef PYTHON3_PATH
-  command = std::string("'") + PYTHON3_PATH + "' records.py " + arguments +
-            " > records-answer.json";
-#endif
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  return json::parse(testsupport::readFileBytes("records-answer.json"));
+  return reporttest::pythonAnswer<json>("records", kPythonScript, arguments);
 }
 
 struct Playlist {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "figures/trends.h"
+#include "python_answer.h"
 #include "read/log_time.h"
 #include "run.h"
 #include "support.h"
@@ -193,17 +194,8 @@ else:
     json.dump(answer(json.load(open(sys.argv[1]))), sys.stdout)
 )";
 
-// Python's answer to the script's arguments, read back from the file it
-// writes.
 json pythonAnswer(const std::string& arguments) {
-  std::ofstream("trends.py") << kPythonScript;
-  std::string command = "false";
-#ifdef PYTHON3_PATH
-  command = std::string("'") + PYTHON3_PATH + "' trends.py " + arguments +
-            " > trends-answer.json";
-#endif
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  return json::parse(testsupport::readFileBytes("trends-answer.json"));
+  return reporttest::pythonAnswer<json>("trends", kPythonScript, arguments);
 }
 
 const std::vector<TrendStat> kStats(kTrendStats.begin(), kTrendStats.end());
