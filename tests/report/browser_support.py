@@ -7,7 +7,9 @@ chromium-driver is missing; scripts/setup.sh installs them.
 """
 import json
 import os
+import re
 import shutil
+import subprocess
 import sys
 import tempfile
 import urllib.parse
@@ -139,3 +141,18 @@ class Browser:
         return [(urllib.parse.urlsplit(event["response"]["url"]).path,
                  event["response"]["status"])
                 for event in self.network("Network.responseReceived")]
+
+
+def serve(report, folder):
+    """Starts `report --serve` on a free port in the game folder `folder`;
+    returns the server and the address it prints, or kills it and fails
+    when it prints none."""
+    server = subprocess.Popen(
+        [report, "--serve", "--port", "0"], cwd=folder,
+        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    served = re.match(r"Serving (http://127\.0\.0\.1:\d+/)",
+                      server.stdout.readline())
+    if not served:
+        server.kill()
+        raise AssertionError("no address printed")
+    return server, served[1]

@@ -17,7 +17,6 @@ without python3-selenium, chromium or chromium-driver.
 """
 import datetime
 import os
-import re
 import shutil
 import signal
 import subprocess
@@ -256,15 +255,7 @@ class ServedPage(Ranges, unittest.TestCase):
         cls.log = os.path.join(data, f"Vantrelo-Matches-{STEAM_ID}.csv")
         with open(cls.log, "w", newline="") as out:
             out.write(log_text(cls.rows))
-        cls.server = subprocess.Popen(
-            [REPORT, "--serve", "--port", "0"], cwd=cls.folder,
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        served = re.match(r"Serving (http://127\.0\.0\.1:\d+/)",
-                          cls.server.stdout.readline())
-        if not served:
-            cls.server.kill()
-            raise AssertionError("no address printed")
-        cls.url = served[1]
+        cls.server, cls.url = browser_support.serve(REPORT, cls.folder)
         cls.browser = browser_support.Browser()
         cls.driver = cls.browser.driver
 

@@ -15,7 +15,6 @@ python3-selenium, chromium or chromium-driver.
 import datetime
 import json
 import os
-import re
 import shutil
 import signal
 import subprocess
@@ -530,15 +529,7 @@ class Served(Views):
         data = os.path.join(cls.folder, "bakkesmod", "data")
         os.makedirs(data)
         cls.log = write_log(data, lines)
-        cls.server = subprocess.Popen(
-            [REPORT, "--serve", "--port", "0"], cwd=cls.folder,
-            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        served = re.match(r"Serving (http://127\.0\.0\.1:\d+/)",
-                          cls.server.stdout.readline())
-        if not served:
-            cls.server.kill()
-            raise AssertionError("no address printed")
-        cls.url = served[1]
+        cls.server, cls.url = browser_support.serve(REPORT, cls.folder)
         cls.browser = browser_support.Browser()
         cls.driver = cls.browser.driver
 
