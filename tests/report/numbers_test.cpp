@@ -72,6 +72,15 @@ TEST(NumberText, FixedAndSignedChange) {
 // A group won 5 of 40 times sits on a tie: its bar, the finding naming it
 // and the table's row agree on 13% and on its range; the text's win %
 // column says 12.5%.
+TEST(NumberText, GroupedSetsThousandsApart) {
+  const struct {
+    std::uint64_t count;
+    const char* text;
+  } cases[] = {{0, "0"},        {999, "999"},        {1000, "1,000"},
+               {2900, "2,900"}, {100000, "100,000"}, {1234567, "1,234,567"}};
+  for (const auto& c : cases) EXPECT_EQ(grouped(c.count), c.text) << c.count;
+}
+
 TEST(Percent, BarRangeAndFindingAgreeOnATie) {
   using namespace std::chrono;
   SummaryBuilder builder(minutes{60});

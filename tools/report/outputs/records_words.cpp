@@ -36,9 +36,10 @@ std::string statRecordText(const Stat& stat, const StatRecords& records,
   const std::string name(stat.heading);
   if (records.best.empty()) return name + ": no " + lowerCase(name) + " yet";
   const RecordMatch& best = records.best.front();
+  const std::uint64_t matches = summary.overall.matches;
   std::string out = name + ": " + std::to_string(best.value) + ", reached in " +
-                    std::to_string(records.reached) + " of your " +
-                    plural(summary.overall.matches, "match", "matches") + ", ";
+                    grouped(records.reached) + " of your " + grouped(matches) +
+                    (matches == 1 ? " match, " : " matches, ");
   out += best.time ? "first on " + formatDateTime(*best.time)
                    : std::string("first in a match without a time");
   out += " (match " + std::to_string(best.number + 1) + ", " +

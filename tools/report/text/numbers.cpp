@@ -72,6 +72,14 @@ std::string signedChange(std::int64_t change) {
   return change > 0 ? "+" + std::to_string(change) : std::to_string(change);
 }
 
+std::string grouped(std::uint64_t count) {
+  std::string digits = std::to_string(count);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) {
+    digits.insert(at - 3, ",");
+  }
+  return digits;
+}
+
 std::string signedFixed(double value, int decimals) {
   return signedText(value, fixed(std::fabs(value), decimals));
 }

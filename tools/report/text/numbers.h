@@ -23,6 +23,8 @@ std::string percent(double fraction, int decimals = 0);
 std::string winPercent(std::uint64_t wins, std::uint64_t matches);  // "62.5%"
 std::string perMatch(std::int64_t total, std::uint64_t matches);    // "1.25"
 std::string signedChange(std::int64_t change);  // "+5", "0", "-3"
+// A count with its thousands set apart, as a sentence reads it: "2,900".
+std::string grouped(std::uint64_t count);
 // A difference with `decimals` decimals, signed unless it rounds to nothing:
 // "+0.66", "-0.31", "0.00".
 std::string signedFixed(double value, int decimals);
