@@ -32,15 +32,12 @@ void RecordsBuilder::add(const Match& match) {
     record.value = match.stats.*kStats[s].value;
     addStat(records_.stats[s], record);
   }
-  if (run_.length > 0 && run_.win == match.win) {
-    ++run_.length;
-  } else {
-    run_ = {match.win, 1, match.time};
-  }
+  run_.add(match.win);
+  if (run_.length == 1) runFirst_ = match.time;
   RunRecord& longest =
       match.win ? records_.longestWins : records_.longestLosses;
   if (run_.length > longest.length) {
-    longest = {run_.length, run_.first, match.time};
+    longest = {run_.length, runFirst_, match.time};
   }
   Playlist& playlist = playlists_[match.playlistId];
   ++playlist.session.matches;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "figures/streak.h"
 #include "read/log_time.h"
 #include "read/match.h"
 
@@ -90,11 +91,6 @@ class RecordsBuilder {
                  const std::vector<std::int32_t>& rankedOrder);
 
  private:
-  struct Run {
-    bool win = false;
-    std::uint64_t length = 0;
-    std::optional<LocalTime> first;
-  };
   struct Playlist {
     std::optional<PeakRecord> peak;
     std::optional<SessionRecord> best;
@@ -108,7 +104,8 @@ class RecordsBuilder {
                     std::int32_t playlistId, std::int64_t change);
 
   Records records_;
-  Run run_;
+  Streak run_;
+  std::optional<LocalTime> runFirst_;  // the time of the run's first match
   std::map<std::int32_t, Playlist> playlists_;
   std::uint64_t added_ = 0;
 };

@@ -13,10 +13,6 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-Json timeJson(const std::optional<LocalTime>& time) {
-  return time ? Json(formatDateTime(*time)) : Json(nullptr);
-}
-
 Json perMatchJson(const Counts& c) {
   if (c.matches == 0) return nullptr;
   const auto each = [&](std::int64_t total) {

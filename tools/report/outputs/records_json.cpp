@@ -8,11 +8,11 @@ namespace vantrelo::report {
 
 using Json = nlohmann::ordered_json;
 
-namespace {
-
 Json timeJson(const std::optional<LocalTime>& time) {
   return time ? Json(formatDateTime(*time)) : Json(nullptr);
 }
+
+namespace {
 
 Json runJson(const RunRecord& run) {
   return {{"length", run.length},

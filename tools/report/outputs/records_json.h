@@ -2,12 +2,18 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <vector>
 
 #include "figures/records.h"
 #include "figures/spread.h"
+#include "read/log_time.h"
 
 namespace vantrelo::report {
+
+// A time as the whole document writes it, as `first_match` is; null for a
+// row without one.
+nlohmann::ordered_json timeJson(const std::optional<LocalTime>& time);
 
 // {stats: [{stat, best: [{value, time, playlist_id, win, match, new}],
 // reached}], longest_wins, longest_losses: {length, first, last}, peaks:
