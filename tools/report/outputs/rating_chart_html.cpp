@@ -5,6 +5,7 @@
 #include "outputs/chart_data.h"
 #include "outputs/markup.h"
 #include "outputs/page_files.h"
+#include "outputs/recent_words.h"
 
 namespace vantrelo::report {
 
@@ -29,20 +30,26 @@ constexpr std::string_view kNeedsScripting =
 // The buttons that zoom the chart to recent form's periods, or back to the
 // whole history; the script keeps the player's choice in the address and
 // marks the one shown as pressed.
-constexpr std::string_view kRanges =
-    "<div class=\"ranges\" role=\"group\" aria-label=\"Chart range\">"
-    "<button type=\"button\" data-range=\"7d\" aria-pressed=\"false\">"
-    "7 days</button>"
-    "<button type=\"button\" data-range=\"30d\" aria-pressed=\"false\">"
-    "30 days</button>"
-    "<button type=\"button\" data-range=\"100m\" aria-pressed=\"false\">"
-    "100 matches</button>"
-    "<button type=\"button\" data-range=\"all\" aria-pressed=\"true\">"
-    "All</button></div>\n";
+// The range buttons: recent form's periods, each with the rule the chart's
+// script counts it by, then the whole history.
+std::string rangeButtons() {
+  std::string out =
+      "<div class=\"ranges\" role=\"group\" aria-label=\"Chart range\">";
+  for (const RecentPeriodRule& rule : kRecentPeriods) {
+    out +=
+        "<button type=\"button\"" + attr("data-range", std::string(rule.key)) +
+        (rule.days > 0 ? attr("data-days", std::to_string(rule.days))
+                       : attr("data-matches", std::to_string(rule.matches))) +
+        " aria-pressed=\"false\">" + recentPeriodLength(rule) + "</button>";
+  }
+  return out +
+         "<button type=\"button\" data-range=\"all\" aria-pressed=\"true\">"
+         "All</button></div>\n";
+}
 
 // What a figure with a chart holds before its readout.
 std::string chartPlace() {
-  return std::string(kRanges) + std::string(kNeedsScripting);
+  return rangeButtons() + std::string(kNeedsScripting);
 }
 
 }  // namespace

@@ -12,14 +12,6 @@ namespace vantrelo::report {
 
 namespace {
 
-// "7 days", "100 matches".
-std::string lengthOf(const RecentPeriodRule& rule) {
-  if (rule.days > 0) {
-    return plural(static_cast<std::uint64_t>(rule.days), "day", "days");
-  }
-  return plural(rule.matches, "match", "matches");
-}
-
 // A difference or an end of its range in the stat's own terms.
 std::string signedValue(std::string_view key, double value) {
   return trendIsRate(key) ? signedPoints(value) : signedFixed(value, 2);
@@ -37,12 +29,19 @@ std::string cardName(std::string_view key) {
 
 }  // namespace
 
+std::string recentPeriodLength(const RecentPeriodRule& rule) {
+  if (rule.days > 0) {
+    return plural(static_cast<std::uint64_t>(rule.days), "day", "days");
+  }
+  return plural(rule.matches, "match", "matches");
+}
+
 std::string recentPeriodPhrase(const RecentPeriodRule& rule) {
-  return "your last " + lengthOf(rule);
+  return "your last " + recentPeriodLength(rule);
 }
 
 std::string recentPeriodTitle(const RecentPeriodRule& rule) {
-  return "Last " + lengthOf(rule);
+  return "Last " + recentPeriodLength(rule);
 }
 
 std::string recentTooFewText(const RecentPeriod& period) {

@@ -19,6 +19,8 @@ namespace vantrelo::report {
 std::string recentPeriodPhrase(const RecentPeriodRule& rule);
 // What a table or a switch calls it: "Last 7 days", "Last 100 matches".
 std::string recentPeriodTitle(const RecentPeriodRule& rule);
+// "7 days", "100 matches": how long the period is.
+std::string recentPeriodLength(const RecentPeriodRule& rule);
 
 // A period too small to weigh: "8 matches in your last 7 days; too few to
 // tell.", or when those before it are too few, "12 matches in your last 7

@@ -77,14 +77,20 @@
             count: chart.matches, latest: chart.latest ?? null};
   }
 
-  // The periods of the range buttons, as recent form counts them: the
-  // view's last 100 matches, or its matches at or after its latest timed
-  // match's time less 7 or 30 whole days.
-  const rangeRules = new Map([
-    ["7d", {days: 7}],
-    ["30d", {days: 30}],
-    ["100m", {matches: 100}],
-  ]);
+  // The period of a range button, as recent form counts it: the view's last
+  // data-matches matches, or its matches at or after its latest timed
+  // match's time less data-days whole days. The page writes each button's
+  // rule from recent form's own list; null for "all" or a name not known.
+  function ruleOf(range) {
+    for (const button of document.querySelectorAll(".ranges [data-range]")) {
+      if (button.dataset.range !== range) continue;
+      if (button.dataset.matches) {
+        return {matches: Number(button.dataset.matches)};
+      }
+      if (button.dataset.days) return {days: Number(button.dataset.days)};
+    }
+    return null;
+  }
   const daySeconds = 86400;
 
   // The x scale's [min, max] that shows a range: from its first point on
@@ -94,7 +100,7 @@
   function rangeOf(d, range) {
     if (d.x.length === 0) return null;
     const last = d.x[d.x.length - 1];
-    const rule = rangeRules.get(range);
+    const rule = ruleOf(range);
     let first = 0;
     if (rule?.matches) {
       first = firstAtLeast(d.x, d.count - rule.matches);
